@@ -1,0 +1,10 @@
+#include "GameApplication.h"
+#include "Win32.h"
+
+// The one application object exists before the entry point runs.
+static GameApplication gGameApplication;
+
+int main(int argc, char** argv)
+{
+    return Win32Main(argc, argv, WinMain);
+}
