@@ -315,6 +315,7 @@ BOOL CloseHandle(HANDLE handle);
 #define NORMAL_PRIORITY_CLASS 0x00000020u
 #define WAIT_OBJECT_0 0u
 #define WAIT_FAILED 0xFFFFFFFFu
+#define STILL_ACTIVE 259u
 
 // What the stand-in adds for the Linux build.
 
@@ -327,6 +328,9 @@ char** Win32Argv();
 // The SDL window behind a window handle (an SDL_Window*), for the other stand-ins; NULL for none.
 void* Win32NativeWindow(HWND hwnd);
 HWND Win32WindowFromNative(void* sdlWindow);
+
+// Requests to flash and to raise that other processes sent to a window of ours (for tests).
+void Win32RemoteRequests(HWND hwnd, int* flashes, int* raises);
 
 // 1 when windows can be opened (a display is reachable).
 int Win32HasDisplay();
