@@ -5,7 +5,7 @@
 #include <cstdint>
 
 void* SlMalloc(size_t size);
-// The tag and number name the caller in the Windows build's heap reports; they are not kept.
+// The tag and number identify the caller ("NumVars:", the entry count); they are not kept.
 void* SlMallocTagged(size_t size, const char* tag, int number);
 void SlFree(void* p);
 

@@ -224,3 +224,22 @@ TEST(SlSystem, BuildKindIsRelease)
 {
     EXPECT_STREQ("RELEASE", SlBuildKind());
 }
+
+TEST(SlSystem, DesktopSizeIsTheDisplayOrZero)
+{
+    int outputs = SlLogGetOutputs();
+    SlLogSetOutputs(0);
+    int width = -1, height = -1;
+    SlGetDesktopSize(&width, &height);
+    SlLogSetOutputs(outputs);
+    if (Win32HasDisplay())
+    {
+        EXPECT_GT(width, 0);
+        EXPECT_GT(height, 0);
+    }
+    else
+    {
+        EXPECT_EQ(0, width);
+        EXPECT_EQ(0, height);
+    }
+}
