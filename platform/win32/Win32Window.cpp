@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 struct Win32Window
@@ -38,7 +39,20 @@ struct WindowClass
 
 std::vector<WindowClass> gClasses;
 std::vector<Win32Window*> gWindows;
-std::vector<Win32Window*> gRemoteWindows;
+// Windows of other processes found by FindWindow; closed when the process ends.
+struct RemoteWindows
+{
+    std::vector<Win32Window*> list;
+    ~RemoteWindows()
+    {
+        for (Win32Window* w : list)
+        {
+            if (w->remoteFd >= 0)
+                close(w->remoteFd);
+            delete w;
+        }
+    }
+} gRemoteWindows;
 std::deque<MSG> gQueue;
 int gVideoState; // 0 untried, 1 ready, -1 failed
 int gCursorCount;
@@ -504,13 +518,13 @@ HWND FindWindow(LPCSTR className, LPCSTR title)
     remote->className = className;
     remote->title = title;
     remote->remoteFd = fd;
-    gRemoteWindows.push_back(remote);
+    gRemoteWindows.list.push_back(remote);
     return remote;
 }
 
 static Win32Window* RemoteWindow(HWND hwnd)
 {
-    for (Win32Window* w : gRemoteWindows)
+    for (Win32Window* w : gRemoteWindows.list)
         if (w == hwnd)
             return w;
     return nullptr;

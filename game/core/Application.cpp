@@ -1,0 +1,262 @@
+#include "Application.h"
+
+#include "SlLog.h"
+#include "SlSystem.h"
+
+Application* gApplication = nullptr;
+
+namespace
+{
+// The window's outer size for a client size, as the window was always sized: the left and top frame
+// parts are not added.
+void OuterSizeFor(int clientWidth, int clientHeight, int* width, int* height)
+{
+    RECT r = {0, 0, clientWidth + 4, clientHeight + 30};
+    AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    *width = r.right;
+    *height = r.bottom;
+}
+} // namespace
+
+Application::Application()
+{
+    gApplication = this;
+}
+
+Application::~Application()
+{
+    if (gApplication == this)
+        gApplication = nullptr;
+}
+
+int Application::FlashOtherInstance()
+{
+    HWND other = FindWindow(kAppWindowClass, kAppWindowTitle);
+    if (!other)
+        return 0;
+    FLASHWINFO info = {sizeof(info), other, FLASHW_ALL, 2, 0};
+    FlashWindowEx(&info);
+    BringWindowToTop(other);
+    return 1;
+}
+
+int Application::CreateAppWindow()
+{
+    WNDCLASSEX wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = mHinstance;
+    wc.hIcon = LoadIcon(mHinstance, MAKEINTRESOURCE(131));
+    wc.hIconSm = wc.hIcon;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(uintptr_t)1;
+    wc.lpszClassName = kAppWindowClass;
+    RegisterClassEx(&wc);
+
+    int width, height;
+    OuterSizeFor(mWinWidth, mWinHeight, &width, &height);
+    mHwnd = CreateWindowEx(0, kAppWindowClass, kAppWindowTitle, WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
+                           nullptr, mHinstance, nullptr);
+    return mHwnd ? 0 : -1;
+}
+
+void Application::FitWindowToClientSize()
+{
+    int width, height;
+    OuterSizeFor(mWinWidth, mWinHeight, &width, &height);
+    SetWindowPos(mHwnd, nullptr, 0, 0, width, height, 0);
+}
+
+int Application::Create()
+{
+    if (!mAllowMultipleInstances && FlashOtherInstance())
+        return -1;
+    mHinstance = GetModuleHandle(nullptr);
+    gApplication = this;
+    if (CreateAppWindow() != 0)
+    {
+        SlMessageBox("The game window could not be created.", kAppWindowTitle);
+        return -1;
+    }
+    if (Init() != 0)
+        return -1;
+    if (mWindowed)
+        FitWindowToClientSize();
+    SlInit(mHwnd, mHinstance);
+    SlLogSetMask(0);
+    if (CreateDevice() != 0)
+    {
+        SlMessageBox("The graphics device could not be created.", kAppWindowTitle);
+        return -1;
+    }
+    if (mWindowed)
+        ShowWindow(mHwnd, SW_SHOW);
+    AfterShow();
+    if (Start() != 0)
+        return -1;
+    mRunning = 1;
+    mActive = 1;
+    AcquireInput(1);
+    return 0;
+}
+
+int Application::CreateDevice()
+{
+    if (mWindowed)
+        SlGetDesktopSize(&mHRes, &mVRes);
+    return 0;
+}
+
+void Application::IdleTurn()
+{
+    Update();
+    if (!mDeviceLost)
+        Render();
+    if (mQuit && mHwnd)
+        DestroyWindow(mHwnd);
+}
+
+void Application::Run()
+{
+    MSG msg = {};
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    msg.message = WM_NULL;
+    while (msg.message != WM_QUIT)
+    {
+        int got = mActive ? PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) : (GetMessage(&msg, nullptr, 0, 0), 1);
+        if (got)
+        {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        else if (mActive && mRunning)
+            IdleTurn();
+    }
+}
+
+int Application::Exit()
+{
+    mActive = 0;
+    mRunning = 0;
+    Shutdown();
+    if (mDebug)
+    {
+        SYSTEMTIME t;
+        GetLocalTime(&t);
+        SlLog(SL_LOG_GENERAL, "Debug Session stopped %02i/%02i/%04i %02i:%02i:%02i\n", t.wMonth, t.wDay, t.wYear,
+              t.wHour, t.wMinute, t.wSecond);
+    }
+    return 0;
+}
+
+void Application::OnAppActivate() {}
+
+void Application::OnAppDeactivate() {}
+
+void Application::AcquireInput(int) {}
+
+void Application::Resize(int width, int height)
+{
+    mWinWidth = width;
+    mWinHeight = height;
+}
+
+void Application::Activate()
+{
+    mActive = 1;
+    AcquireInput(1);
+    OnAppActivate();
+}
+
+void Application::Deactivate()
+{
+    mActive = 0;
+    OnAppDeactivate();
+}
+
+LRESULT CALLBACK Application::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!gApplication)
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    return gApplication->HandleMessage(hwnd, message, wParam, lParam);
+}
+
+LRESULT Application::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_DESTROY:
+        mActive = 0;
+        OnAppDeactivate();
+        mRunning = 0;
+        PostQuitMessage(0);
+        return 0;
+    case WM_MOVE:
+    case WM_PAINT:
+        if (mRunning)
+            Render();
+        break;
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXHIDE)
+            Deactivate();
+        // A minimised window reports a zero size, which no back buffer can take.
+        if (LOWORD(lParam) > 0 && HIWORD(lParam) > 0)
+            Resize(LOWORD(lParam), HIWORD(lParam));
+        if (mRunning)
+            Render();
+        break;
+    case WM_ACTIVATE:
+        AcquireInput(1);
+        break;
+    case WM_CLOSE:
+        mQuit = 1;
+        break;
+    case WM_ACTIVATEAPP:
+        if (mRunWhileInactive)
+            break;
+        if (wParam)
+            Activate();
+        else
+            Deactivate();
+        break;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0)
+        {
+        case SC_SIZE:
+        case SC_MOVE:
+        case SC_MAXIMIZE:
+        case SC_KEYMENU:
+        case SC_MONITORPOWER:
+            if (!mWindowed)
+                return 0;
+        }
+        break;
+    case WM_MOUSEMOVE:
+        return 0;
+    case WM_ENTERMENULOOP:
+    case WM_ENTERSIZEMOVE:
+        Deactivate();
+        break;
+    case WM_EXITMENULOOP:
+    case WM_EXITSIZEMOVE:
+        Activate();
+        break;
+    case WM_POWERBROADCAST:
+        if (wParam == PBT_APMQUERYSUSPEND || wParam == PBT_APMRESUMESUSPEND)
+            return 1;
+        break;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    Application* app = gApplication;
+    if (!app)
+        return 0;
+    if (app->Create() == -1)
+        return -1;
+    app->Run();
+    return app->Exit();
+}

@@ -1,0 +1,16 @@
+// The game's application: reads the window and device settings and drives the game through the loop.
+#pragma once
+
+#include "Application.h"
+
+class GameApplication : public Application
+{
+  public:
+    GameApplication();
+
+    int Init() override;
+
+    // Reads the window and device keys of the configuration; with no file or no keys the game runs windowed
+    // at 640 x 480.
+    void ReadConfigKeys(int (*readInt)(const char* key, int defaultValue));
+};

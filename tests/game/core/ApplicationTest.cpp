@@ -1,0 +1,275 @@
+#include "Application.h"
+#include "GameApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// Records every update and render, and whether the application was active when it ran.
+class CountingApp : public Application
+{
+  public:
+    std::string mTrace;
+    int mUpdates = 0;
+    int mRendersWhileInactive = 0;
+    int mUpdatesWhileInactive = 0;
+    int mInitResult = 0;
+
+    int Init() override
+    {
+        mWindowed = 0; // never shown: no paint messages add renders of their own
+        mAllowMultipleInstances = 1;
+        return mInitResult;
+    }
+
+    void Update() override
+    {
+        ++mUpdates;
+        mTrace += 'U';
+        if (!mActive)
+            ++mUpdatesWhileInactive;
+        if (mUpdates == 3)
+        {
+            // Lose the foreground, queue a few messages, then come back.
+            SendMessage(mHwnd, WM_ACTIVATEAPP, 0, 0);
+            for (int i = 0; i < 3; ++i)
+                PostMessage(mHwnd, WM_USER, 0, 0);
+            PostMessage(mHwnd, WM_ACTIVATEAPP, 1, 0);
+        }
+        if (mUpdates == 6)
+            mQuit = 1;
+    }
+
+    void Render() override
+    {
+        mTrace += 'R';
+        if (!mActive)
+            ++mRendersWhileInactive;
+    }
+};
+
+class ApplicationTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
+        if (!Win32HasDisplay())
+            GTEST_SKIP() << "no display";
+    }
+};
+} // namespace
+
+TEST_F(ApplicationTest, OneUpdateAndOneRenderPerIdleTurnNoneWhileInactive)
+{
+    CountingApp app;
+    ASSERT_EQ(app.Create(), 0);
+    EXPECT_EQ(app.mRunning, 1);
+    EXPECT_EQ(app.mActive, 1);
+    app.Run();
+    EXPECT_EQ(app.Exit(), 0);
+
+    // The deactivating turn still renders; nothing runs until the activation arrives.
+    EXPECT_EQ(app.mTrace, "URURURURURUR");
+    EXPECT_EQ(app.mUpdatesWhileInactive, 0);
+    EXPECT_EQ(app.mRendersWhileInactive, 1);
+    EXPECT_EQ(app.mRunning, 0);
+    EXPECT_FALSE(IsWindow(app.mHwnd));
+}
+
+TEST_F(ApplicationTest, WindowedStartHasTheConfiguredClientSize)
+{
+    struct WindowedApp : Application
+    {
+        int Init() override
+        {
+            mAllowMultipleInstances = 1;
+            mWinWidth = 640;
+            mWinHeight = 480;
+            return 0;
+        }
+    } app;
+    app.mWinWidth = 320;
+    app.mWinHeight = 200;
+    ASSERT_EQ(app.Create(), 0);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(app.mHwnd, &client));
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+    int desktopW = 0, desktopH = 0;
+    RECT desktop;
+    ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &desktop));
+    desktopW = desktop.right;
+    desktopH = desktop.bottom;
+    EXPECT_EQ(app.mHRes, desktopW) << "in a window the back buffer takes the desktop size";
+    EXPECT_EQ(app.mVRes, desktopH);
+    DestroyWindow(app.mHwnd);
+    app.Run();
+    app.Exit();
+}
+
+TEST_F(ApplicationTest, RunWhileInactiveIgnoresDeactivation)
+{
+    CountingApp app;
+    ASSERT_EQ(app.Create(), 0);
+    app.mRunWhileInactive = 1;
+    SendMessage(app.mHwnd, WM_ACTIVATEAPP, 0, 0);
+    EXPECT_EQ(app.mActive, 1);
+    DestroyWindow(app.mHwnd);
+    app.Run();
+    app.Exit();
+}
+
+TEST_F(ApplicationTest, InitFailureEndsCreation)
+{
+    CountingApp app;
+    app.mInitResult = -1;
+    EXPECT_EQ(app.Create(), -1);
+    EXPECT_EQ(app.mRunning, 0);
+    DestroyWindow(app.mHwnd);
+}
+
+TEST_F(ApplicationTest, SecondInstanceInTheSameSessionIsRefused)
+{
+    CountingApp first;
+    ASSERT_EQ(first.Create(), 0);
+    {
+        CountingApp second;
+        second.mAllowMultipleInstances = 0;
+        // Init allows several instances, but the check runs before Init.
+        EXPECT_EQ(second.Create(), -1);
+        EXPECT_EQ(second.mHwnd, nullptr);
+    }
+    gApplication = &first;
+    DestroyWindow(first.mHwnd);
+    first.Run();
+    first.Exit();
+}
+
+TEST_F(ApplicationTest, SystemCommandsAreSwallowedOnlyInFullScreen)
+{
+    CountingApp app;
+    ASSERT_EQ(app.Create(), 0);
+    for (WPARAM command : {SC_SIZE, SC_MOVE, SC_MAXIMIZE, SC_KEYMENU, SC_MONITORPOWER})
+    {
+        app.mWindowed = 0;
+        EXPECT_EQ(SendMessage(app.mHwnd, WM_SYSCOMMAND, command, 0), 0);
+    }
+    EXPECT_EQ(SendMessage(app.mHwnd, WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0), 1);
+    EXPECT_EQ(SendMessage(app.mHwnd, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0), 1);
+    DestroyWindow(app.mHwnd);
+    app.Run();
+    app.Exit();
+}
+
+TEST_F(ApplicationTest, MinimisingDeactivatesAndKeepsTheLastSize)
+{
+    CountingApp app;
+    ASSERT_EQ(app.Create(), 0);
+    SendMessage(app.mHwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600));
+    EXPECT_EQ(app.mWinWidth, 800);
+    EXPECT_EQ(app.mWinHeight, 600);
+    SendMessage(app.mHwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_EQ(app.mActive, 0);
+    EXPECT_EQ(app.mWinWidth, 800);
+    EXPECT_EQ(app.mWinHeight, 600);
+    DestroyWindow(app.mHwnd);
+    app.Run();
+    app.Exit();
+}
+
+TEST(GameApplicationConfig, KeysReadDependOnTheWindowedKey)
+{
+    struct Case
+    {
+        int windowed;
+        std::vector<std::string> expectRead;
+    };
+    static std::vector<std::string> read;
+    static int windowedValue;
+    auto reader = [](const char* key, int defaultValue) {
+        read.push_back(key);
+        return std::string(key) == "windowed" ? windowedValue : defaultValue;
+    };
+    for (const Case& c : {Case{1, {"windowed", "deviceId", "d3dFormat", "lockVsync", "winWidth", "winHeight",
+                                   "runWhileInactive", "lockableBackbuffer"}},
+                          Case{0, {"windowed", "deviceId", "d3dFormat", "lockVsync", "hRes", "vRes"}}})
+    {
+        GameApplication app;
+        read.clear();
+        windowedValue = c.windowed;
+        app.ReadConfigKeys(reader);
+        EXPECT_EQ(read, c.expectRead);
+        EXPECT_EQ(app.mWindowed, c.windowed);
+        EXPECT_EQ(app.mFormat, 22);
+        if (c.windowed)
+        {
+            EXPECT_EQ(app.mWinWidth, 640);
+            EXPECT_EQ(app.mWinHeight, 480);
+        }
+        else
+        {
+            EXPECT_EQ(app.mHRes, 640);
+            EXPECT_EQ(app.mVRes, 480);
+        }
+    }
+}
+
+#ifdef TB_TURFBLITZ_PROGRAM
+namespace
+{
+pid_t StartGame()
+{
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        execl(TB_TURFBLITZ_PROGRAM, TB_TURFBLITZ_PROGRAM, (char*)nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
+int WaitExit(pid_t pid, int seconds)
+{
+    for (int i = 0; i < seconds * 20; ++i)
+    {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        usleep(50000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+int WaitForWindow(int seconds)
+{
+    for (int i = 0; i < seconds * 20; ++i)
+    {
+        if (FindWindow(kAppWindowClass, kAppWindowTitle))
+            return 1;
+        usleep(50000);
+    }
+    return 0;
+}
+} // namespace
+
+TEST_F(ApplicationTest, GameProgramRefusesASecondStartAndClosesCleanly)
+{
+    pid_t first = StartGame();
+    ASSERT_TRUE(WaitForWindow(20)) << "the game window did not appear";
+    pid_t second = StartGame();
+    EXPECT_EQ(WaitExit(second, 20), 255);
+    EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first instance must still run";
+    kill(first, SIGTERM); // arrives as a close request
+    EXPECT_EQ(WaitExit(first, 20), 0);
+}
+#endif
