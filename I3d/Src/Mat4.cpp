@@ -1,6 +1,7 @@
 #include "Mat4.h"
 
 #include "I3dMath.h"
+#include "SlLog.h"
 
 #include <cmath>
 
@@ -108,7 +109,10 @@ int Mat4Inverse(const Mat4* m, Mat4* out)
                       m->m[0][3] * adj.m[3][0];
     *out = adj;
     if (std::fabs(det) < SINGULAR_DET)
+    {
+        SlLog(SL_LOG_GRAPHICS, "Mat4Inverse(): Non-singular matrix, no inverse!\n");
         return -1;
+    }
     const float inv = 1.0f / det;
     for (int i = 0; i < 4; i++)
     {
