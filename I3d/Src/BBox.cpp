@@ -44,6 +44,17 @@ BBox* BBoxSetSize(BBox* box, float sx, float sy, float sz)
     return box;
 }
 
+BBox* BBoxSetCubeAt(BBox* box, const Vec3* centre, float h)
+{
+    BBoxSetCube(box, h);
+    return BBoxTranslate(box, centre);
+}
+
+int BBoxIsValid(const BBox* box)
+{
+    return box->min.x <= box->max.x && box->min.y <= box->max.y && box->min.z <= box->max.z;
+}
+
 Vec3* BBoxGetCenter(const BBox* box, Vec3* out)
 {
     Vec3Add(&box->min, &box->max, out);
@@ -63,6 +74,12 @@ static void GrowAxis(BBox* box, int i, float lo, float hi)
         *Axis(&box->min, i) = lo;
     if (hi > AxisOf(&box->max, i))
         *Axis(&box->max, i) = hi;
+}
+
+Vec3* BBoxGetHalfSize(const BBox* box, Vec3* out)
+{
+    BBoxGetSize(box, out);
+    return Vec3Scale(out, 0.5f, out);
 }
 
 BBox* BBoxAddPoint(BBox* box, const Vec3* p)

@@ -15,8 +15,11 @@ BBox* BBoxSet(BBox* box, const Vec3* min, const Vec3* max);
 BBox* BBoxSetPoint(BBox* box, const Vec3* p);
 BBox* BBoxSetCube(BBox* box, float h);
 BBox* BBoxSetSize(BBox* box, float sx, float sy, float sz);
+BBox* BBoxSetCubeAt(BBox* box, const Vec3* centre, float h);
+int BBoxIsValid(const BBox* box);
 Vec3* BBoxGetCenter(const BBox* box, Vec3* out);
 Vec3* BBoxGetSize(const BBox* box, Vec3* out);
+Vec3* BBoxGetHalfSize(const BBox* box, Vec3* out);
 
 BBox* BBoxAddPoint(BBox* box, const Vec3* p);
 BBox* BBoxAddSphere(BBox* box, const Vec3* centre, float r);

@@ -141,6 +141,16 @@ int Mat4IsIdentity(const Mat4* m)
     return 1;
 }
 
+void Mat4Log(const Mat4* m)
+{
+    for (int i = 0; i < 4; i++)
+    {
+        for (int j = 0; j < 4; j++)
+            SlLog(SL_LOG_GRAPHICS, "%8.4f ", m->m[i][j]);
+        SlLog(SL_LOG_GRAPHICS, "\n");
+    }
+}
+
 // Post-multiplying by a rotation in the plane of columns a and b mixes those two columns on every row.
 static Mat4* RotateColumns(Mat4* m, int a, int b, float co, float si)
 {

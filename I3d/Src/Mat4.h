@@ -25,6 +25,8 @@ Mat4* Mat4InverseRigid(const Mat4* m, Mat4* out);
 int Mat4Inverse(const Mat4* m, Mat4* out);
 Mat4* Mat4FromAxes(Mat4* m, const Vec3* x, const Vec3* y, const Vec3* z);
 int Mat4IsIdentity(const Mat4* m);
+// The sixteen elements, a row a line, to the debug log's graphics level.
+void Mat4Log(const Mat4* m);
 
 // Each post-multiplies in place: m = m x R.
 Mat4* Mat4RotateX(Mat4* m, float angle);

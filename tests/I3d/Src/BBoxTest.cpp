@@ -38,10 +38,18 @@ TEST(BBox, SettersAndQueries)
     const Vec3 d = {1, 1, 1};
     BBoxTranslate(&b, &d);
     ExpectVec(*BBoxGetCenter(&b, &v), 1, 1, 1);
+    ExpectVec(*BBoxGetHalfSize(&b, &v), 2, 1, 3);
     const Vec3 p = {3, 4, 5};
     BBoxSetPoint(&b, &p);
     ExpectVec(b.min, 3, 4, 5);
     ExpectVec(b.max, 3, 4, 5);
+    EXPECT_EQ(BBoxIsValid(&b), 1);
+    BBoxSetCubeAt(&b, &p, 0.5f);
+    ExpectVec(b.min, 2.5f, 3.5f, 4.5f);
+    ExpectVec(b.max, 3.5f, 4.5f, 5.5f);
+    EXPECT_EQ(BBoxIsValid(&b), 1);
+    const BBox inverted = Box(0, 1, 0, 1, 0.5f, 1);
+    EXPECT_EQ(BBoxIsValid(&inverted), 0);
 }
 
 TEST(BBox, AddPointGrowsPointBoxBothWays)

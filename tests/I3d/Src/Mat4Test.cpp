@@ -179,6 +179,21 @@ TEST_F(LogCapture, InverseOfRegularMatrixLogsNothing)
     EXPECT_EQ(ReadFile(mPath), "");
 }
 
+TEST_F(LogCapture, LogWritesRowsAtGraphicsLevel)
+{
+    Mat4 m = IDENTITY;
+    m.m[3][0] = -12.5f;
+    Mat4Log(&m);
+    EXPECT_EQ(ReadFile(mPath), "  1.0000   0.0000   0.0000   0.0000 \n"
+                               "  0.0000   1.0000   0.0000   0.0000 \n"
+                               "  0.0000   0.0000   1.0000   0.0000 \n"
+                               "-12.5000   0.0000   0.0000   1.0000 \n");
+    std::remove(mPath.c_str());
+    SlLogSetMask(SL_LOG_GENERAL);
+    Mat4Log(&m);
+    EXPECT_EQ(ReadFile(mPath), "");
+}
+
 TEST(Mat4, TransposeAndIdentityTest)
 {
     Mat4 m = RigidSample();
