@@ -61,6 +61,12 @@ class ApplicationTest : public ::testing::Test
     void SetUp() override
     {
         setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
+        // A private runtime folder keeps the instance lock of each test process, and of the game
+        // programs it starts, apart from every other one.
+        static char runtime[] = "/tmp/tb-app-XXXXXX";
+        static const char* folder = mkdtemp(runtime);
+        ASSERT_NE(folder, nullptr);
+        setenv("XDG_RUNTIME_DIR", folder, 1);
         if (!Win32HasDisplay())
             GTEST_SKIP() << "no display";
     }

@@ -32,6 +32,10 @@ class Win32WindowTest : public ::testing::Test
     void SetUp() override
     {
         setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
+        static char runtime[] = "/tmp/tb-win32-XXXXXX";
+        static const char* folder = mkdtemp(runtime);
+        ASSERT_NE(folder, nullptr);
+        setenv("XDG_RUNTIME_DIR", folder, 1);
         if (!Win32HasDisplay())
             GTEST_SKIP() << "no display";
         WNDCLASSEX wc = {};
