@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AppIcon.h"
 #include "SlLog.h"
 #include "SlSystem.h"
 
@@ -47,7 +48,8 @@ int Application::CreateAppWindow()
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = mHinstance;
-    wc.hIcon = LoadIcon(mHinstance, MAKEINTRESOURCE(131));
+    AppIconRegister();
+    wc.hIcon = LoadIcon(mHinstance, MAKEINTRESOURCE(kAppIconResource));
     wc.hIconSm = wc.hIcon;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = (HBRUSH)(uintptr_t)1;

@@ -329,6 +329,10 @@ char** Win32Argv();
 void* Win32NativeWindow(HWND hwnd);
 HWND Win32WindowFromNative(void* sdlWindow);
 
+// The picture of an icon resource: ARGB pixels, rows from the top, kept by the caller.
+// A window whose class names the icon shows it.
+void Win32SetIconImage(int resourceId, const uint32_t* argb, int width, int height);
+
 // Requests to flash and to raise that other processes sent to a window of ours (for tests).
 void Win32RemoteRequests(HWND hwnd, int* flashes, int* raises);
 

@@ -54,6 +54,13 @@ struct RemoteWindows
     }
 } gRemoteWindows;
 std::deque<MSG> gQueue;
+struct IconImage
+{
+    int id;
+    const uint32_t* argb;
+    int width, height;
+};
+std::vector<IconImage> gIcons;
 int gVideoState; // 0 untried, 1 ready, -1 failed
 int gCursorCount;
 int gAppActive;
@@ -284,12 +291,36 @@ int Matches(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax)
     return m.message >= filterMin && m.message <= filterMax;
 }
 
+void SetClassIcon(SDL_Window* sdl, HICON icon)
+{
+    for (const IconImage& image : gIcons)
+    {
+        if ((uintptr_t)icon != (uintptr_t)image.id)
+            continue;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceFrom((void*)image.argb, image.width, image.height, 32,
+                                                        image.width * 4, 0x00FF0000, 0x0000FF00, 0x000000FF,
+                                                        0xFF000000);
+        if (surface)
+        {
+            SDL_SetWindowIcon(sdl, surface);
+            SDL_FreeSurface(surface);
+        }
+        return;
+    }
+}
+
 void ApplyCursor()
 {
     if (gVideoState > 0)
         SDL_ShowCursor(gCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
 }
 } // namespace
+
+void Win32SetIconImage(int resourceId, const uint32_t* argb, int width, int height)
+{
+    std::erase_if(gIcons, [resourceId](const IconImage& i) { return i.id == resourceId; });
+    gIcons.push_back({resourceId, argb, width, height});
+}
 
 int Win32HasDisplay()
 {
@@ -382,6 +413,7 @@ HWND CreateWindowEx(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, i
     w->title = title ? title : "";
     w->proc = cls->wc.lpfnWndProc;
     w->style = style;
+    SetClassIcon(sdl, cls->wc.hIcon);
     Win32InstanceAcquire(w->className.c_str(), w->title.c_str(), &w->lock);
     gWindows.push_back(w);
     w->proc(w, WM_CREATE, 0, 0);
