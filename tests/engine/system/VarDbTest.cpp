@@ -1,0 +1,357 @@
+#include "VarDb.h"
+
+#include "SlMem.h"
+
+#include <cstddef>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+struct Record
+{
+    uint8_t level;
+    int32_t count;
+    int32_t enabled;
+    float speed;
+    char name[12];
+    uint32_t argb;
+    uint32_t rgb;
+    float color4[4];
+    float color3[3];
+    float hand4[4];
+    float hand3[3];
+};
+
+int gPressed;
+void* gPressedRecord;
+
+void Press(void* record)
+{
+    ++gPressed;
+    gPressedRecord = record;
+}
+
+// One table with every type; the two colour types no declarer makes are written into free slots by hand.
+VarDb* MakeTable()
+{
+    VarDb* db = VarDbCreate(24);
+    VarDbAddLabel(db, "Settings");
+    VarDbAddByte(db, "level", offsetof(Record, level), 300, 0, 255, 3);
+    VarDbAddInt(db, "count", offsetof(Record, count), -7, -100, 100, 3);
+    VarDbAddBool(db, "enabled", offsetof(Record, enabled), 1, 3);
+    VarDbAddFloat(db, "speed", offsetof(Record, speed), 2.5f, 0.0f, 10.0f, 3);
+    VarDbAddString(db, "name", offsetof(Record, name), sizeof(Record::name), "!", 3);
+    VarDbAddArgb(db, "dustColor", offsetof(Record, argb), 0x80FF4020u, 3);
+    VarDbAddRgb(db, "tint", offsetof(Record, rgb), 0x102030u, 3);
+    VarDbAddColor4f(db, "glow", offsetof(Record, color4), 0xFFFFFFFFu, 3);
+    VarDbAddColor3f(db, "fog", offsetof(Record, color3), 0xFF8000u, 3);
+    VarDbAddButton(db, "Press", Press, 3);
+    VarDbEntry* e = VarDbFindFree(db);
+    e->type = VAR_COLOR4F;
+    strcpy(e->name, "hand4");
+    e->offset = offsetof(Record, hand4);
+    e = VarDbFindFree(db);
+    e->type = VAR_COLOR3F;
+    strcpy(e->name, "hand3");
+    e->offset = offsetof(Record, hand3);
+    return db;
+}
+
+class VarDbTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        mDb = MakeTable();
+        ASSERT_NE(nullptr, mDb);
+        memset(&mRecord, 0, sizeof(mRecord));
+    }
+    void TearDown() override { VarDbFree(mDb); }
+
+    const VarDbEntry* Entry(const char* name)
+    {
+        const VarDbEntry* e = VarDbFind(mDb, name);
+        EXPECT_NE(nullptr, e) << name;
+        return e;
+    }
+
+    std::string Text(const char* name)
+    {
+        char out[VAR_TEXT_SIZE] = "unchanged";
+        return VarDbToText(Entry(name), &mRecord, out, sizeof(out));
+    }
+
+    VarDb* mDb = nullptr;
+    Record mRecord;
+};
+
+TEST_F(VarDbTest, DeclarersFillEntriesInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        intptr_t offset;
+        int32_t def;
+    };
+    const Case cases[] = {
+        {"level", VAR_BYTE, offsetof(Record, level), 300 & 0xFF},
+        {"count", VAR_INT, offsetof(Record, count), -7},
+        {"enabled", VAR_BOOL, offsetof(Record, enabled), 1},
+        {"dustColor.a", VAR_BYTE, offsetof(Record, argb) + 3, 128},
+        {"dustColor.r", VAR_BYTE, offsetof(Record, argb) + 2, 255},
+        {"dustColor.g", VAR_BYTE, offsetof(Record, argb) + 1, 64},
+        {"dustColor.b", VAR_BYTE, offsetof(Record, argb) + 0, 32},
+        {"tint.r", VAR_BYTE, offsetof(Record, rgb) + 2, 0x10},
+        {"tint.g", VAR_BYTE, offsetof(Record, rgb) + 1, 0x20},
+        {"tint.b", VAR_BYTE, offsetof(Record, rgb) + 0, 0x30},
+    };
+    for (const Case& c : cases)
+    {
+        const VarDbEntry* e = Entry(c.name);
+        ASSERT_NE(nullptr, e);
+        EXPECT_EQ(c.type, e->type) << c.name;
+        EXPECT_EQ(c.offset, e->offset) << c.name;
+        EXPECT_EQ(c.def, e->def.i) << c.name;
+        EXPECT_EQ(3, e->flags) << c.name;
+        EXPECT_EQ(0.0f, e->step) << c.name;
+    }
+    EXPECT_EQ(0, Entry("dustColor.a")->min.i);
+    EXPECT_EQ(255, Entry("dustColor.a")->max.i);
+    EXPECT_EQ(VAR_LABEL, mDb->entries[0].type);
+    EXPECT_STREQ("Settings", mDb->entries[0].name);
+    EXPECT_EQ(VAR_BYTE, mDb->entries[1].type);
+
+    EXPECT_EQ(-100, Entry("count")->min.i);
+    EXPECT_EQ(100, Entry("count")->max.i);
+    EXPECT_EQ(2.5f, Entry("speed")->def.f);
+    EXPECT_EQ(10.0f, Entry("speed")->max.f);
+    EXPECT_EQ(static_cast<int32_t>(sizeof(Record::name)), Entry("name")->max.i);
+    EXPECT_STREQ("!", Entry("name")->def.text);
+
+    const char* channels4[] = {"glow.a", "glow.r", "glow.g", "glow.b"};
+    const intptr_t offsets4[] = {12, 0, 4, 8};
+    for (int i = 0; i < 4; ++i)
+    {
+        const VarDbEntry* e = Entry(channels4[i]);
+        EXPECT_EQ(VAR_FLOAT, e->type);
+        EXPECT_EQ(static_cast<intptr_t>(offsetof(Record, color4)) + offsets4[i], e->offset);
+        EXPECT_EQ(1.0f, e->def.f);
+        EXPECT_EQ(0.0f, e->min.f);
+        EXPECT_EQ(1.0f, e->max.f);
+    }
+    EXPECT_FLOAT_EQ(1.0f, Entry("fog.r")->def.f);
+    EXPECT_NEAR(0.50196f, Entry("fog.g")->def.f, 1e-5);
+    EXPECT_EQ(0.0f, Entry("fog.b")->def.f);
+    EXPECT_EQ(static_cast<intptr_t>(offsetof(Record, color3)) + 8, Entry("fog.b")->offset);
+
+    VarDbButtonFn fn = VarDbGetButton(Entry("Press"));
+    ASSERT_EQ(Press, fn);
+    EXPECT_EQ(nullptr, VarDbFieldAddress(Entry("Press"), &mRecord));
+}
+
+TEST(VarDb, FullTablesRefuseDeclarations)
+{
+    VarDb* empty = VarDbCreate(0);
+    ASSERT_NE(nullptr, empty);
+    EXPECT_EQ(-1, VarDbAddInt(empty, "a", 0, 0, 0, 1, 3));
+    EXPECT_EQ(-1, VarDbAddLabel(empty, "a"));
+    EXPECT_EQ(-1, VarDbAddButton(empty, "a", Press, 3));
+    EXPECT_EQ(0, VarDbAddArgb(empty, "c", 0, 0, 3));
+    EXPECT_EQ(nullptr, VarDbFindFree(empty));
+    Record r;
+    void* block = VarDbSnapshot(empty, &r);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(0, VarDbRestore(empty, &r, block));
+    SlFree(block);
+    VarDbFree(empty);
+
+    VarDb* two = VarDbCreate(2);
+    EXPECT_EQ(0, VarDbAddFloat(two, "a", 0, 0, 0, 1, 3));
+    EXPECT_EQ(0, VarDbAddColor3f(two, "c", 0, 0, 3));
+    EXPECT_EQ(-1, VarDbAddFloat(two, "b", 0, 0, 0, 1, 3));
+    EXPECT_STREQ("c.r", two->entries[1].name);
+    VarDbFree(two);
+
+    EXPECT_EQ(nullptr, VarDbCreate(-1));
+    VarDbFree(nullptr);
+}
+
+TEST(VarDb, LongNamesAreCutAndColourSuffixesKept)
+{
+    VarDb* db = VarDbCreate(5);
+    const std::string longName(40, 'n');
+    EXPECT_EQ(0, VarDbAddInt(db, longName.c_str(), 0, 0, 0, 1, 3));
+    EXPECT_EQ(std::string(31, 'n'), db->entries[0].name);
+    VarDbAddArgb(db, longName.c_str(), 0, 0, 3);
+    const std::string base(29, 'n');
+    EXPECT_EQ(base + ".a", db->entries[1].name);
+    EXPECT_EQ(base + ".r", db->entries[2].name);
+    EXPECT_EQ(base + ".g", db->entries[3].name);
+    EXPECT_EQ(base + ".b", db->entries[4].name);
+    VarDbFree(db);
+}
+
+TEST_F(VarDbTest, FindIsExactAndCaseSensitive)
+{
+    EXPECT_NE(nullptr, VarDbFind(mDb, "name"));
+    EXPECT_EQ(nullptr, VarDbFind(mDb, "Name"));
+    EXPECT_EQ(nullptr, VarDbFind(mDb, "nam"));
+    EXPECT_EQ(nullptr, VarDbFind(mDb, "dustColor"));
+    EXPECT_EQ(nullptr, VarDbFind(nullptr, "name"));
+}
+
+TEST_F(VarDbTest, ToTextGivesEachTypesForm)
+{
+    mRecord.level = 200;
+    mRecord.count = -42;
+    mRecord.enabled = 7;
+    strcpy(mRecord.name, "Mower");
+    EXPECT_EQ("200", Text("level"));
+    EXPECT_EQ("-42", Text("count"));
+    EXPECT_EQ("7", Text("enabled"));
+    EXPECT_EQ("Mower", Text("name"));
+    EXPECT_EQ("color4f value", Text("hand4"));
+    EXPECT_EQ("color3f value", Text("hand3"));
+    EXPECT_EQ("", Text("Settings"));
+    EXPECT_EQ("unchanged", Text("Press"));
+
+    const struct
+    {
+        float value;
+        const char* text;
+    } floats[] = {{3.0f, "3.0"},   {0.1f, "0.1"},    {-2.5f, "-2.5"},
+                  {0.25f, "0.25"}, {12.0f, "12.0"},  {100.0f, "100.0"},
+                  {0.0f, "0.0"},   {1.0e-7f, "0.0"}, {123.456f, "123.456001"}};
+    for (const auto& c : floats)
+    {
+        mRecord.speed = c.value;
+        EXPECT_EQ(c.text, Text("speed")) << c.value;
+    }
+}
+
+TEST_F(VarDbTest, ToTextStaysInsideItsOutputAndTheField)
+{
+    memset(mRecord.name, 'x', sizeof(mRecord.name));
+    char out[VAR_TEXT_SIZE];
+    EXPECT_EQ(std::string(sizeof(mRecord.name), 'x'), VarDbToText(Entry("name"), &mRecord, out, sizeof(out)));
+
+    char small[5];
+    memset(small, '#', sizeof(small));
+    EXPECT_STREQ("xxxx", VarDbToText(Entry("name"), &mRecord, small, sizeof(small)));
+    mRecord.count = -123456;
+    EXPECT_STREQ("-123", VarDbToText(Entry("count"), &mRecord, small, sizeof(small)));
+    mRecord.speed = 1234.5f;
+    EXPECT_STREQ("1234", VarDbToText(Entry("speed"), &mRecord, small, sizeof(small)));
+    EXPECT_STREQ("colo", VarDbToText(Entry("hand4"), &mRecord, small, sizeof(small)));
+}
+
+TEST_F(VarDbTest, SetFromTextConvertsEachType)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"level", "300", "44"},
+        {"level", "17", "17"},
+        {"count", "-12abc", "-12"},
+        {"count", "x", "0"},
+        {"count", " +8", "8"},
+        {"enabled", "7", "1"},
+        {"enabled", "0", "0"},
+        {"enabled", "abc", "0"},
+        {"speed", "2.75", "2.75"},
+        {"speed", "-0.5e1", "-5.0"},
+        {"speed", "junk", "0.0"},
+        {"name", "Short", "Short"},
+        {"name", "ExactlyEleven", "ExactlyElev"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(0, VarDbSetFromText(Entry(c.name), &mRecord, c.text));
+        EXPECT_EQ(c.expect, Text(c.name)) << c.name << " <- " << c.text;
+    }
+    Record before = mRecord;
+    EXPECT_EQ(0, VarDbSetFromText(Entry("hand4"), &mRecord, "1"));
+    EXPECT_EQ(0, VarDbSetFromText(Entry("Settings"), &mRecord, "1"));
+    EXPECT_EQ(0, memcmp(&before, &mRecord, sizeof(mRecord)));
+}
+
+TEST(VarDb, NullRecordUsesAbsoluteAddresses)
+{
+    static float tuning = 1.5f;
+    static char label[8] = "abc";
+    VarDb* db = VarDbCreate(2);
+    VarDbAddFloat(db, "grip", reinterpret_cast<intptr_t>(&tuning), 0, 0, 1, 3);
+    VarDbAddString(db, "label", reinterpret_cast<intptr_t>(label), sizeof(label), "", 3);
+    char out[VAR_TEXT_SIZE];
+    EXPECT_STREQ("1.5", VarDbToText(&db->entries[0], nullptr, out, sizeof(out)));
+    VarDbSetFromText(&db->entries[0], nullptr, "0.75");
+    EXPECT_EQ(0.75f, tuning);
+    VarDbSetFromText(&db->entries[1], nullptr, "longer than eight");
+    EXPECT_STREQ("longer ", label);
+    VarDbFree(db);
+}
+
+TEST_F(VarDbTest, SnapshotAndRestoreBringEveryFieldBack)
+{
+    mRecord.level = 9;
+    mRecord.count = 123456;
+    mRecord.enabled = 0x101;
+    mRecord.speed = 0.1f;
+    strcpy(mRecord.name, "Front");
+    mRecord.argb = 0x11223344;
+    mRecord.rgb = 0x556677;
+    for (int i = 0; i < 4; ++i)
+        mRecord.color4[i] = mRecord.hand4[i] = 0.25f * i;
+    for (int i = 0; i < 3; ++i)
+        mRecord.color3[i] = mRecord.hand3[i] = 0.5f * i;
+    const Record saved = mRecord;
+
+    void* block = VarDbSnapshot(mDb, &mRecord);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(&mRecord, mDb->record);
+    memset(&mRecord, 0x5A, sizeof(mRecord));
+    strcpy(mRecord.name, "A longer");
+    EXPECT_EQ(0, VarDbRestore(mDb, &mRecord, block));
+    EXPECT_EQ(saved.level, mRecord.level);
+    EXPECT_EQ(saved.count, mRecord.count);
+    EXPECT_EQ(saved.enabled, mRecord.enabled);
+    EXPECT_EQ(saved.speed, mRecord.speed);
+    EXPECT_STREQ("Front", mRecord.name);
+    EXPECT_EQ(saved.argb, mRecord.argb);
+    EXPECT_EQ(saved.rgb, mRecord.rgb & 0xFFFFFF);
+    EXPECT_EQ(0, memcmp(saved.color4, mRecord.color4, sizeof(saved.color4)));
+    EXPECT_EQ(0, memcmp(saved.color3, mRecord.color3, sizeof(saved.color3)));
+    EXPECT_EQ(0, memcmp(saved.hand4, mRecord.hand4, sizeof(saved.hand4)));
+    EXPECT_EQ(0, memcmp(saved.hand3, mRecord.hand3, sizeof(saved.hand3)));
+    SlFree(block);
+
+    gPressed = 0;
+    VarDbGetButton(Entry("Press"))(&mRecord);
+    EXPECT_EQ(1, gPressed);
+    EXPECT_EQ(&mRecord, gPressedRecord);
+}
+
+TEST_F(VarDbTest, RestoreRefusesABlockOfAnotherTable)
+{
+    EXPECT_EQ(-1, VarDbRestore(mDb, &mRecord, nullptr));
+    VarDb* small = VarDbCreate(1);
+    VarDbAddInt(small, "count", offsetof(Record, count), 0, 0, 1, 3);
+    mRecord.count = 5;
+    void* block = VarDbSnapshot(small, &mRecord);
+    mRecord.count = 0;
+    EXPECT_EQ(-1, VarDbRestore(mDb, &mRecord, block));
+    SlFree(block);
+
+    block = VarDbSnapshot(mDb, &mRecord);
+    EXPECT_EQ(-1, VarDbRestore(small, &mRecord, block));
+    SlFree(block);
+    VarDbFree(small);
+}
+} // namespace
