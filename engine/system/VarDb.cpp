@@ -1,11 +1,12 @@
 #include "VarDb.h"
 
+#include "SlIni.h"
 #include "SlMem.h"
+#include "SlNumText.h"
+#include "SlText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -61,56 +62,6 @@ float Channel(uint32_t argb, int shift)
     return static_cast<float>((argb >> shift) & 0xFF) * kChannelScale;
 }
 
-// "%f" in the C locale, then trailing zeros cut while one digit stays after the point.
-void FloatText(float value, char* out, size_t size)
-{
-    char text[VAR_TEXT_SIZE];
-    std::to_chars_result r = std::to_chars(text, text + sizeof(text) - 1, value, std::chars_format::fixed, 6);
-    if (r.ec != std::errc())
-        r.ptr = text;
-    *r.ptr = 0;
-    if (strchr(text, '.'))
-    {
-        char* end = r.ptr;
-        while (end - text >= 2 && end[-1] == '0' && end[-2] != '.')
-            *--end = 0;
-    }
-    CopyBounded(out, text, size);
-}
-
-const char* SkipSign(const char* text, int* negative)
-{
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-        ++text;
-    *negative = *text == '-';
-    if (*text == '+' || *text == '-')
-        ++text;
-    return text;
-}
-
-// The standard decimal conversion: the leading number, 0 when there is none; out-of-range values clamp.
-int32_t ParseInt(const char* text)
-{
-    long long value = strtoll(text, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-// Decimal float conversion in the C locale, whatever the process locale.
-float ParseFloat(const char* text)
-{
-    int negative = 0;
-    text = SkipSign(text, &negative);
-    if (*text == '-' || *text == '+')
-        return 0.0f;
-    float value = 0.0f;
-    std::from_chars(text, text + strlen(text), value, std::chars_format::general);
-    return negative ? -value : value;
-}
-
 size_t StringFieldSize(const VarDbEntry* entry)
 {
     return entry->max.i > 0 ? static_cast<size_t>(entry->max.i) : 0;
@@ -134,6 +85,137 @@ size_t SnapshotSize(const VarDbEntry* entry, void* record)
         return 16;
     case VAR_COLOR3F:
         return 12;
+    default:
+        return 0;
+    }
+}
+
+// Room for a full entry name and a channel suffix.
+constexpr int kKeySize = VAR_NAME_SIZE + 4;
+
+const char* ChannelKey(char* key, const VarDbEntry* entry, const char* suffix)
+{
+    snprintf(key, kKeySize, "%s%s", entry->name, suffix);
+    return key;
+}
+
+struct ColorChannel
+{
+    const char* suffix;
+    int offset;
+};
+
+const ColorChannel kColor4fChannels[] = {{".a", 12}, {".r", 0}, {".g", 4}, {".b", 8}};
+const ColorChannel kColor3fChannels[] = {{".r", 0}, {".g", 4}, {".b", 8}};
+
+int ColorChannelCount(const VarDbEntry* entry)
+{
+    return entry->type == VAR_COLOR4F ? 4 : 3;
+}
+
+const ColorChannel* ColorChannels(const VarDbEntry* entry)
+{
+    return entry->type == VAR_COLOR4F ? kColor4fChannels : kColor3fChannels;
+}
+
+void LoadColor(const VarDbEntry* entry, char* field)
+{
+    char key[kKeySize];
+    const ColorChannel* channels = ColorChannels(entry);
+    for (int i = 0; i < ColorChannelCount(entry); ++i)
+    {
+        float value = 1.0f;
+        SlTextGetFloat(&value, ChannelKey(key, entry, channels[i].suffix), 1.0f);
+        memcpy(field + channels[i].offset, &value, sizeof(value));
+    }
+}
+
+void LoadEntry(const VarDbEntry* entry, void* record)
+{
+    char* field = static_cast<char*>(VarDbFieldAddress(entry, record));
+    if (!field)
+        return;
+    int32_t i = 0;
+    float f = 0.0f;
+    switch (entry->type)
+    {
+    case VAR_BYTE:
+        SlTextGetInt(&i, entry->name, entry->def.i);
+        *reinterpret_cast<uint8_t*>(field) = static_cast<uint8_t>(i & 0xFF);
+        break;
+    case VAR_INT:
+    case VAR_BOOL:
+        SlTextGetInt(&i, entry->name, entry->def.i);
+        memcpy(field, &i, sizeof(i));
+        break;
+    case VAR_FLOAT:
+        SlTextGetFloat(&f, entry->name, entry->def.f);
+        memcpy(field, &f, sizeof(f));
+        break;
+    case VAR_STRING:
+        if (entry->max.i > 0)
+            SlTextGetString(field, entry->name, entry->def.text ? entry->def.text : "", entry->max.i);
+        break;
+    case VAR_COLOR4F:
+    case VAR_COLOR3F:
+        LoadColor(entry, field);
+        break;
+    default:
+        break;
+    }
+}
+
+int SaveColor(const VarDbEntry* entry, const char* section, const char* field)
+{
+    char key[kKeySize];
+    const ColorChannel* channels = ColorChannels(entry);
+    int result = 0;
+    for (int i = 0; i < ColorChannelCount(entry); ++i)
+    {
+        float value;
+        memcpy(&value, field + channels[i].offset, sizeof(value));
+        if (SlIniSetFloat(section, ChannelKey(key, entry, channels[i].suffix), value) != 0)
+            result = -1;
+    }
+    return result;
+}
+
+int SaveString(const VarDbEntry* entry, const char* section, const char* field)
+{
+    // The field need not be terminated within its size.
+    size_t size = StringFieldSize(entry);
+    char* text = static_cast<char*>(SlMalloc(size + 1));
+    if (!text)
+        return -1;
+    CopyBounded(text, field, size + 1);
+    int result = SlIniSetString(section, entry->name, text);
+    SlFree(text);
+    return result;
+}
+
+int SaveEntry(const VarDbEntry* entry, const char* section, void* record)
+{
+    const char* field = static_cast<const char*>(VarDbFieldAddress(entry, record));
+    if (!field)
+        return 0;
+    int32_t i = 0;
+    float f = 0.0f;
+    switch (entry->type)
+    {
+    case VAR_BYTE:
+        return SlIniSetInt(section, entry->name, *reinterpret_cast<const uint8_t*>(field));
+    case VAR_INT:
+    case VAR_BOOL:
+        memcpy(&i, field, sizeof(i));
+        return SlIniSetInt(section, entry->name, i);
+    case VAR_FLOAT:
+        memcpy(&f, field, sizeof(f));
+        return SlIniSetFloat(section, entry->name, f);
+    case VAR_STRING:
+        return SaveString(entry, section, field);
+    case VAR_COLOR4F:
+    case VAR_COLOR3F:
+        return SaveColor(entry, section, field);
     default:
         return 0;
     }
@@ -283,6 +365,38 @@ int VarDbAddLabel(VarDb* db, const char* text)
     return Declare(db, text, VAR_LABEL, 0, 0) ? 0 : -1;
 }
 
+int VarDbLoad(VarDb* db, const char* path, const char* section, void* record)
+{
+    if (!db)
+        return -1;
+    int loaded = path ? SlTextLoad(path) : 1;
+    SlTextSetSection(section);
+    db->record = record;
+    for (int i = 0; i < db->count; ++i)
+        LoadEntry(&db->entries[i], record);
+    if (loaded == 0)
+        SlTextUnload();
+    return 0;
+}
+
+int VarDbSave(VarDb* db, const char* iniPath, const char* section, void* record)
+{
+    if (!db)
+        return -1;
+    if (iniPath)
+        SlIniSetFile(iniPath);
+    db->record = record;
+    int result = 0;
+    for (int i = 0; i < db->count; ++i)
+    {
+        if (SaveEntry(&db->entries[i], section, record) != 0)
+            result = -1;
+    }
+    if (iniPath)
+        SlIniClearFile();
+    return result;
+}
+
 void* VarDbFieldAddress(const VarDbEntry* entry, void* record)
 {
     if (!entry || entry->type == VAR_BUTTON || entry->type == VAR_LABEL || entry->type == VAR_FREE)
@@ -321,7 +435,7 @@ char* VarDbToText(const VarDbEntry* entry, void* record, char* out, size_t size)
         break;
     case VAR_FLOAT:
         memcpy(&f, field, sizeof(f));
-        FloatText(f, out, size);
+        SlIniFormatFloat(out, static_cast<int>(std::min<size_t>(size, INT32_MAX)), f);
         break;
     case VAR_STRING:
         CopyBounded(out, static_cast<const char*>(field), std::min(size, StringFieldSize(entry) + 1));
@@ -350,18 +464,18 @@ int VarDbSetFromText(const VarDbEntry* entry, void* record, const char* text)
     switch (entry->type)
     {
     case VAR_BYTE:
-        *static_cast<uint8_t*>(field) = static_cast<uint8_t>(ParseInt(text) & 0xFF);
+        *static_cast<uint8_t*>(field) = static_cast<uint8_t>(SlNumTextToInt(text, nullptr) & 0xFF);
         break;
     case VAR_INT:
-        i = ParseInt(text);
+        i = SlNumTextToInt(text, nullptr);
         memcpy(field, &i, sizeof(i));
         break;
     case VAR_BOOL:
-        i = ParseInt(text) != 0;
+        i = SlNumTextToInt(text, nullptr) != 0;
         memcpy(field, &i, sizeof(i));
         break;
     case VAR_FLOAT:
-        f = ParseFloat(text);
+        f = static_cast<float>(SlNumTextToDouble(text, nullptr));
         memcpy(field, &f, sizeof(f));
         break;
     case VAR_STRING:

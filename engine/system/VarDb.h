@@ -92,6 +92,14 @@ int VarDbAddColor3f(VarDb* db, const char* name, intptr_t offset, uint32_t def, 
 int VarDbAddButton(VarDb* db, const char* label, VarDbButtonFn callback, int flags);
 int VarDbAddLabel(VarDb* db, const char* text);
 
+// Every entry from section of the initialisation file path (NULL: the text reader's cached file); missing
+// sections and keys take the declared defaults. A file that was not cached before is unloaded again.
+// Binds the record. 0 (-1 only for a NULL table): a missing file is a section of defaults.
+int VarDbLoad(VarDb* db, const char* path, const char* section, void* record);
+// Writes every stored entry into section of iniPath (NULL: the profile layer's current file), keeping the
+// file's other keys and sections. Binds the record. 0, or -1 when a key could not be written.
+int VarDbSave(VarDb* db, const char* iniPath, const char* section, void* record);
+
 // The field of entry in record (record NULL: the offset is the address); NULL for buttons and labels.
 void* VarDbFieldAddress(const VarDbEntry* entry, void* record);
 VarDbButtonFn VarDbGetButton(const VarDbEntry* entry);

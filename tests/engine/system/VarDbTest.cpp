@@ -1,11 +1,17 @@
 #include "VarDb.h"
 
+#include "SlIni.h"
 #include "SlMem.h"
+#include "SlText.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -353,5 +359,209 @@ TEST_F(VarDbTest, RestoreRefusesABlockOfAnotherTable)
     EXPECT_EQ(-1, VarDbRestore(small, &mRecord, block));
     SlFree(block);
     VarDbFree(small);
+}
+const std::string kTable = std::string(TB_FIXTURES) + "/vardb/Table.ini";
+
+void ExpectDefaults(const Record& r)
+{
+    EXPECT_EQ(300 & 0xFF, r.level);
+    EXPECT_EQ(-7, r.count);
+    EXPECT_EQ(1, r.enabled);
+    EXPECT_EQ(2.5f, r.speed);
+    EXPECT_STREQ("!", r.name);
+    EXPECT_EQ(0x80FF4020u, r.argb);
+    EXPECT_EQ(0x102030u, r.rgb & 0xFFFFFF);
+    for (float c : r.color4)
+        EXPECT_EQ(1.0f, c);
+    EXPECT_FLOAT_EQ(1.0f, r.color3[0]);
+    EXPECT_NEAR(0.50196f, r.color3[1], 1e-5);
+    EXPECT_EQ(0.0f, r.color3[2]);
+    for (float c : r.hand4)
+        EXPECT_EQ(1.0f, c);
+    for (float c : r.hand3)
+        EXPECT_EQ(1.0f, c);
+}
+
+class VarDbFileTest : public VarDbTest
+{
+  protected:
+    void SetUp() override
+    {
+        VarDbTest::SetUp();
+        SlTextUnload();
+        char dir[] = "/tmp/vardbXXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(dir));
+        mDir = dir;
+        mFile = mDir + "/Saved.ini";
+    }
+    void TearDown() override
+    {
+        SlTextUnload();
+        remove(mFile.c_str());
+        rmdir(mDir.c_str());
+        VarDbTest::TearDown();
+    }
+
+    std::string FileText() const
+    {
+        std::ifstream in(mFile, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void WriteFile(const std::string& text) const
+    {
+        std::ofstream out(mFile, std::ios::binary);
+        out << text;
+    }
+
+    std::string mDir, mFile;
+};
+
+TEST_F(VarDbFileTest, MissingKeysSectionsAndFilesTakeTheDefaults)
+{
+    const struct
+    {
+        const char* path;
+        const char* section;
+    } cases[] = {{kTable.c_str(), "Missing"}, {"/nonexistent/Table.ini", "Mower"}, {nullptr, "Mower"}};
+    for (const auto& c : cases)
+    {
+        memset(&mRecord, 0x5A, sizeof(mRecord));
+        EXPECT_EQ(0, VarDbLoad(mDb, c.path, c.section, &mRecord));
+        EXPECT_EQ(&mRecord, mDb->record);
+        ExpectDefaults(mRecord);
+    }
+
+    memset(&mRecord, 0, sizeof(mRecord));
+    VarDbLoad(mDb, kTable.c_str(), "Other", &mRecord);
+    EXPECT_EQ(99, mRecord.count);
+    EXPECT_EQ(2.5f, mRecord.speed);
+    EXPECT_STREQ("!", mRecord.name);
+}
+
+TEST_F(VarDbFileTest, LoadReadsEveryTypeFromItsSection)
+{
+    EXPECT_EQ(0, VarDbLoad(mDb, kTable.c_str(), "Mower", &mRecord));
+    EXPECT_EQ(31, mRecord.level);
+    EXPECT_EQ(-12, mRecord.count);
+    EXPECT_EQ(7, mRecord.enabled);
+    EXPECT_EQ(0.1f, mRecord.speed);
+    EXPECT_STREQ("Red Baron", mRecord.name);
+    EXPECT_EQ(0x01020304u, mRecord.argb);
+    EXPECT_EQ(0x10AA30u, mRecord.rgb & 0xFFFFFF);
+    EXPECT_EQ(0.5f, mRecord.color4[3]);
+    EXPECT_EQ(1.0f, mRecord.color4[0]);
+    EXPECT_EQ(0.25f, mRecord.color4[2]);
+    EXPECT_EQ(0.75f, mRecord.color3[0]);
+    EXPECT_EQ(0.0f, mRecord.color3[2]);
+    const float hand4[] = {0.1f, 0.2f, 0.3f, 0.4f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(hand4[i], mRecord.hand4[i]) << i;
+    EXPECT_EQ(1.0f, mRecord.hand3[0]);
+    EXPECT_EQ(0.6f, mRecord.hand3[2]);
+    // The file was not cached before, so it is not cached after.
+    EXPECT_EQ(-1, SlTextSetSection("Mower"));
+}
+
+TEST_F(VarDbFileTest, AFileAlreadyCachedStaysCached)
+{
+    ASSERT_EQ(0, SlTextLoad(kTable.c_str()));
+    VarDbLoad(mDb, kTable.c_str(), "Other", &mRecord);
+    EXPECT_EQ(99, mRecord.count);
+    VarDbLoad(mDb, nullptr, "Mower", &mRecord);
+    EXPECT_EQ(-12, mRecord.count);
+    EXPECT_EQ(0, SlTextSetSection("Other"));
+}
+
+TEST_F(VarDbFileTest, EveryTypeSurvivesSaveAndLoad)
+{
+    WriteFile("[Keep]\na=1\n[Mower]\nextra=kept\ncount=1\n");
+    mRecord.level = 254;
+    mRecord.count = -2000000000;
+    mRecord.enabled = 7;
+    mRecord.speed = -2.5f;
+    strcpy(mRecord.name, "Grass Cut");
+    mRecord.argb = 0xFE010203;
+    mRecord.rgb = 0x040506;
+    const float c4[] = {0.125f, 0.5f, 0.75f, 0.0f};
+    const float c3[] = {0.1f, 0.2f, 0.3f};
+    memcpy(mRecord.color4, c4, sizeof(c4));
+    memcpy(mRecord.hand4, c4, sizeof(c4));
+    memcpy(mRecord.color3, c3, sizeof(c3));
+    memcpy(mRecord.hand3, c3, sizeof(c3));
+    const Record saved = mRecord;
+
+    ASSERT_EQ(0, VarDbSave(mDb, mFile.c_str(), "Mower", &mRecord));
+    EXPECT_STREQ("", SlIniGetFile());
+    const std::string text = FileText();
+    for (const char* line :
+         {"a=1\n", "extra=kept\n", "count=-2000000000\n", "speed=-2.5\n", "name=Grass Cut\n", "level=254\n",
+          "enabled=7\n", "dustColor.a=254\n", "glow.a=0.0\n", "glow.r=0.125\n", "fog.r=0.1\n",
+          "hand4.a=0.0\n", "hand4.g=0.5\n", "hand3.b=0.3\n"})
+        EXPECT_NE(std::string::npos, text.find(line)) << line << " in\n" << text;
+    EXPECT_EQ(std::string::npos, text.find("Settings")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Press")) << text;
+
+    memset(&mRecord, 0, sizeof(mRecord));
+    ASSERT_EQ(0, VarDbLoad(mDb, mFile.c_str(), "Mower", &mRecord));
+    EXPECT_EQ(saved.level, mRecord.level);
+    EXPECT_EQ(saved.count, mRecord.count);
+    EXPECT_EQ(saved.enabled, mRecord.enabled);
+    EXPECT_EQ(saved.speed, mRecord.speed);
+    EXPECT_STREQ(saved.name, mRecord.name);
+    EXPECT_EQ(saved.argb, mRecord.argb);
+    EXPECT_EQ(saved.rgb, mRecord.rgb);
+    EXPECT_EQ(0, memcmp(saved.color4, mRecord.color4, sizeof(saved.color4)));
+    EXPECT_EQ(0, memcmp(saved.color3, mRecord.color3, sizeof(saved.color3)));
+    EXPECT_EQ(0, memcmp(saved.hand4, mRecord.hand4, sizeof(saved.hand4)));
+    EXPECT_EQ(0, memcmp(saved.hand3, mRecord.hand3, sizeof(saved.hand3)));
+}
+
+TEST_F(VarDbFileTest, ASecondSaveIsReadBackFromACachedFile)
+{
+    mRecord.count = 1;
+    VarDbSave(mDb, mFile.c_str(), "Mower", &mRecord);
+    ASSERT_EQ(0, SlTextLoad(mFile.c_str()));
+    mRecord.count = 2;
+    VarDbSave(mDb, mFile.c_str(), "Mower", &mRecord);
+    mRecord.count = 0;
+    VarDbLoad(mDb, mFile.c_str(), "Mower", &mRecord);
+    EXPECT_EQ(2, mRecord.count);
+}
+
+TEST_F(VarDbFileTest, LineBreaksInValuesNeverSplitTheFile)
+{
+    strcpy(mRecord.name, "a\n[Evil]");
+    VarDbSave(mDb, mFile.c_str(), "Mower", &mRecord);
+    const std::string text = FileText();
+    EXPECT_EQ(std::string::npos, text.find("\n[Evil]")) << text;
+    EXPECT_NE(std::string::npos, text.find("name=a [Evil]\n")) << text;
+    memset(mRecord.name, 0, sizeof(mRecord.name));
+    VarDbLoad(mDb, mFile.c_str(), "Mower", &mRecord);
+    EXPECT_STREQ("a [Evil]", mRecord.name);
+    SlTextLoad(mFile.c_str());
+    EXPECT_EQ(-1, SlTextSetSection("Evil"));
+}
+
+TEST_F(VarDbFileTest, UnterminatedStringsSaveOnlyTheirField)
+{
+    memset(mRecord.name, 'q', sizeof(mRecord.name));
+    mRecord.argb = 0x41414141;
+    VarDbSave(mDb, mFile.c_str(), "Mower", &mRecord);
+    EXPECT_NE(std::string::npos, FileText().find("name=" + std::string(sizeof(mRecord.name), 'q') + "\n"));
+    VarDbLoad(mDb, mFile.c_str(), "Mower", &mRecord);
+    EXPECT_EQ(std::string(sizeof(mRecord.name) - 1, 'q'), mRecord.name);
+}
+
+TEST_F(VarDbFileTest, SaveWithoutAFileFails)
+{
+    SlIniClearFile();
+    EXPECT_EQ(-1, VarDbSave(mDb, nullptr, "Mower", &mRecord));
+    VarDb* empty = VarDbCreate(0);
+    EXPECT_EQ(0, VarDbSave(empty, mFile.c_str(), "Mower", &mRecord));
+    EXPECT_EQ(0, VarDbLoad(empty, kTable.c_str(), "Mower", &mRecord));
+    VarDbFree(empty);
 }
 } // namespace
