@@ -1,0 +1,134 @@
+#include "DInputDevice.h"
+
+DInputDevice::DInputDevice(DInputObject* owner, const DIDATAFORMAT* format)
+    : mOwner(owner), mExpectedFormat(format)
+{
+    DInputObjectAddRef(owner);
+}
+
+DInputDevice::~DInputDevice()
+{
+    DInputObjectRelease(mOwner);
+}
+
+ULONG DInputDevice::AddRef()
+{
+    return (ULONG)++mRefs;
+}
+
+ULONG DInputDevice::Release()
+{
+    int left = --mRefs;
+    if (left > 0)
+        return (ULONG)left;
+    Unacquire();
+    delete this;
+    return 0;
+}
+
+HRESULT DInputDevice::SetDataFormat(const DIDATAFORMAT* format)
+{
+    if (mAcquired)
+        return DIERR_ACQUIRED;
+    if (format != mExpectedFormat)
+        return DIERR_INVALIDPARAM;
+    mFormatSet = 1;
+    return DI_OK;
+}
+
+int DInputDevice::AcceptsLevel(DWORD flags) const
+{
+    DWORD share = flags & (DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE);
+    DWORD focus = flags & (DISCL_FOREGROUND | DISCL_BACKGROUND);
+    return (share == DISCL_EXCLUSIVE || share == DISCL_NONEXCLUSIVE) &&
+           (focus == DISCL_FOREGROUND || focus == DISCL_BACKGROUND);
+}
+
+HRESULT DInputDevice::SetCooperativeLevel(HWND hwnd, DWORD flags)
+{
+    if (mAcquired)
+        return DIERR_ACQUIRED;
+    if (!AcceptsLevel(flags))
+        return DIERR_INVALIDPARAM;
+    if (!IsWindow(hwnd))
+        return DIERR_INVALIDPARAM;
+    mLevel = flags;
+    mWindow = hwnd;
+    mLevelSet = 1;
+    return DI_OK;
+}
+
+// A foreground device reads only while its window has the keyboard focus.
+int DInputDevice::Receiving() const
+{
+    if (!mAcquired)
+        return 0;
+    if (!(mLevel & DISCL_FOREGROUND))
+        return 1;
+    SDL_Window* native = (SDL_Window*)Win32NativeWindow(mWindow);
+    return native && SDL_GetKeyboardFocus() == native;
+}
+
+HRESULT DInputDevice::Acquire()
+{
+    if (!mFormatSet)
+        return DIERR_INVALIDPARAM;
+    if (mAcquired)
+        return DI_NOEFFECT;
+    if ((mLevel & DISCL_FOREGROUND) && SDL_GetKeyboardFocus() != Win32NativeWindow(mWindow))
+        return DIERR_OTHERAPPHASPRIO;
+    HRESULT hr = OnAcquire();
+    if (FAILED(hr))
+        return hr;
+    DInputLock();
+    mAcquired = 1;
+    DInputUnlock();
+    return DI_OK;
+}
+
+HRESULT DInputDevice::Unacquire()
+{
+    if (!mAcquired)
+        return DI_NOEFFECT;
+    DInputLock();
+    mAcquired = 0;
+    DInputUnlock();
+    OnUnacquire();
+    return DI_OK;
+}
+
+HRESULT DInputDevice::CheckReadable(DWORD size, const void* data)
+{
+    if (!data || size != mExpectedFormat->dwDataSize)
+        return DIERR_INVALIDPARAM;
+    if (!mAcquired)
+        return DIERR_NOTACQUIRED;
+    if (!Receiving())
+    {
+        Unacquire();
+        return DIERR_INPUTLOST;
+    }
+    return DI_OK;
+}
+
+HRESULT DInputDevice::SetProperty(const GUID*, const DIPROPHEADER* header)
+{
+    return header ? DIERR_UNSUPPORTED : DIERR_INVALIDPARAM;
+}
+
+HRESULT DInputDevice::GetDeviceData(DWORD, DIDEVICEOBJECTDATA*, DWORD*, DWORD)
+{
+    return DIERR_NOTBUFFERED;
+}
+
+HRESULT DInputDevice::CreateEffect(REFGUID, const DIEFFECT*, IDirectInputEffect** out, void*)
+{
+    if (out)
+        *out = nullptr;
+    return DIERR_UNSUPPORTED;
+}
+
+HRESULT DInputDevice::Poll()
+{
+    return mAcquired ? DI_NOEFFECT : DIERR_NOTACQUIRED;
+}
