@@ -1,5 +1,8 @@
 #include "GameApplication.h"
 
+#include "SlIni.h"
+#include "SlSystem.h"
+
 GameApplication::GameApplication()
 {
     mWindowed = 0;
@@ -30,8 +33,16 @@ void GameApplication::ReadConfigKeys(int (*readInt)(const char* key, int default
     }
 }
 
+void GameApplication::ReadConfigFile(const char* path)
+{
+    if (!path || SlIniSetFile(path) != 0)
+        SlIniClearFile();
+    ReadConfigKeys([](const char* key, int defaultValue) { return SlIniReadInt(kAppConfigSection, key, defaultValue); });
+}
+
 int GameApplication::Init()
 {
-    ReadConfigKeys([](const char*, int defaultValue) { return defaultValue; });
+    char path[SL_PATH_SIZE];
+    ReadConfigFile(SlExePath(path, kAppConfigFile));
     return 0;
 }

@@ -13,4 +13,7 @@ class GameApplication : public Application
     // Reads the window and device keys of the configuration; with no file or no keys the game runs windowed
     // at 640 x 480.
     void ReadConfigKeys(int (*readInt)(const char* key, int defaultValue));
+
+    // Selects the configuration file for the profile reader and reads the keys from it.
+    void ReadConfigFile(const char* path);
 };

@@ -279,3 +279,45 @@ TEST_F(ApplicationTest, GameProgramRefusesASecondStartAndClosesCleanly)
     EXPECT_EQ(WaitExit(first, 20), 0);
 }
 #endif
+
+TEST(GameApplicationConfig, ConfigurationFileGivesTheWindowAndDeviceKeys)
+{
+    struct Case
+    {
+        const char* text;
+        int windowed, winWidth, winHeight, hRes, vRes, format, runWhileInactive;
+    };
+    const Case cases[] = {
+        {"", 1, 640, 480, 1024, 768, 22, 0},
+        {"[Kx Config]\nwindowed=1\nwinWidth=800\nwinHeight=600\nrunWhileInactive=1\n", 1, 800, 600, 1024, 768, 22, 1},
+        // Full screen: the window keys are not read, the resolution keys are.
+        {"[Kx Config]\nwindowed=0\nwinWidth=800\nhRes=1280\nvRes=720\nd3dFormat=23\n", 0, 320, 200, 1280, 720, 23, 0},
+        {"[Other]\nwindowed=0\n[Kx Config]\nwinWidth=1024\n", 1, 1024, 480, 1024, 768, 22, 0},
+    };
+    char folder[] = "/tmp/tb-config-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string path = std::string(folder) + "/Config.ini";
+    for (const Case& c : cases)
+    {
+        FILE* f = fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs(c.text, f);
+        fclose(f);
+        GameApplication app;
+        app.ReadConfigFile(path.c_str());
+        EXPECT_EQ(app.mWindowed, c.windowed) << c.text;
+        EXPECT_EQ(app.mWinWidth, c.winWidth) << c.text;
+        EXPECT_EQ(app.mWinHeight, c.winHeight) << c.text;
+        EXPECT_EQ(app.mHRes, c.hRes) << c.text;
+        EXPECT_EQ(app.mVRes, c.vRes) << c.text;
+        EXPECT_EQ(app.mFormat, c.format) << c.text;
+        EXPECT_EQ(app.mRunWhileInactive, c.runWhileInactive) << c.text;
+    }
+    remove(path.c_str());
+    GameApplication missing;
+    missing.ReadConfigFile((std::string(folder) + "/Absent.ini").c_str());
+    EXPECT_EQ(missing.mWindowed, 1);
+    EXPECT_EQ(missing.mWinWidth, 640);
+    EXPECT_EQ(missing.mWinHeight, 480);
+    rmdir(folder);
+}
