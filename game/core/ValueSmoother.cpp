@@ -1,0 +1,7 @@
+#include "ValueSmoother.h"
+
+void ValueSmoother::Reset(float v)
+{
+    mTarget = v;
+    mValue = v;
+}
