@@ -76,6 +76,12 @@ class EntTreeFixture : public ::testing::Test
 
     void TearDown() override
     {
+        // A failed test may have left lists that no walk can finish.
+        if (HasFatalFailure())
+        {
+            EntClassListDestroy();
+            return;
+        }
         for (Ent* root : mRoots)
             EntFreeNode(root);
         EXPECT_EQ(EntPendingCount(), 0);
@@ -111,14 +117,23 @@ class EntTreeFixture : public ::testing::Test
     static Recorder* Obj(Ent* e) { return static_cast<Recorder*>(e->object); }
     Recorder* Obj(const std::string& name) { return Obj(N(name)); }
 
-    // Names of the children of e, in order.
+    // Names of the children of e, in order; a list that runs on (a cycle) ends in "<cycle>".
     static std::vector<std::string> Children(Ent* e)
     {
         std::vector<std::string> names;
         for (Ent* c = e->firstChild; c; c = c->next)
+        {
+            if (names.size() == kMaxChildren)
+            {
+                names.push_back("<cycle>");
+                break;
+            }
             names.push_back(c->object ? Obj(c)->mName : "<dead>");
+        }
         return names;
     }
+
+    static constexpr size_t kMaxChildren = 64;
 
     static std::vector<std::string> TakeLog()
     {

@@ -64,15 +64,15 @@ TEST_F(EntTreeTest, CreateLinksUnderTheParentAndCounts)
 TEST_F(EntTreeTest, AppendingALinkedNodeMovesItWithoutCorruptingTheLists)
 {
     EXPECT_EQ(EntAppendChild(N("a"), N("root")), 0);
-    EXPECT_EQ(Children(N("root")), (Log{"b", "c", "a"}));
+    ASSERT_EQ(Children(N("root")), (Log{"b", "c", "a"}));
     EXPECT_EQ(EntAppendChild(N("a"), N("root")), 0);
-    EXPECT_EQ(Children(N("root")), (Log{"b", "c", "a"}));
+    ASSERT_EQ(Children(N("root")), (Log{"b", "c", "a"}));
     EXPECT_EQ(EntAppendChild(N("c"), N("b")), 0);
-    EXPECT_EQ(Children(N("root")), (Log{"b", "a"}));
-    EXPECT_EQ(Children(N("b")), (Log{"b1", "c"}));
+    ASSERT_EQ(Children(N("root")), (Log{"b", "a"}));
+    ASSERT_EQ(Children(N("b")), (Log{"b1", "c"}));
     EXPECT_EQ(EntInsertChild(N("a2"), N("root")), 0);
-    EXPECT_EQ(Children(N("root")), (Log{"a2", "b", "a"}));
-    EXPECT_EQ(Children(N("a")), (Log{"a1"}));
+    ASSERT_EQ(Children(N("root")), (Log{"a2", "b", "a"}));
+    ASSERT_EQ(Children(N("a")), (Log{"a1"}));
     ExpectConsistent(N("root"));
     EXPECT_EQ(EntCountTree(N("root")), 7);
 }
