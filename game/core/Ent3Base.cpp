@@ -3,6 +3,7 @@
 #include "BBox.h"
 #include "EntQuery.h"
 #include "EntSearch.h"
+#include "VarDb.h"
 
 #include <cstring>
 
@@ -211,6 +212,25 @@ int Ent3Base::GetPropertyTable(VarDb** table, void** record)
         *table = mProperties;
     if (record)
         *record = this;
+    return 1;
+}
+
+int Ent3Base::LoadProperties(const char* path, EntLoadInfo* info)
+{
+    // The table may hold "name" itself: the section stays the name the entity had before.
+    char section[kEntNameSize];
+    memcpy(section, mName, sizeof section);
+    VarDbLoad(mProperties, path, section, this);
+    if (info)
+        info->status = 0;
+    return 1;
+}
+
+int Ent3Base::SaveProperties(const char* path)
+{
+    char section[kEntNameSize];
+    memcpy(section, mName, sizeof section);
+    VarDbSave(mProperties, path, section, this);
     return 1;
 }
 

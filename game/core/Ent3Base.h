@@ -33,6 +33,10 @@ class Ent3Base : public Obj3Base
     int Collide(EntQuery* q) override;
     int Pick(PickQuery* q) override;
     int GetPropertyTable(VarDb** table, void** record) override;
+    // mProperties from path (NULL: the file already loaded), section mName; info's status becomes 0.
+    int LoadProperties(const char* path, EntLoadInfo* info) override;
+    // mProperties into path, section mName.
+    int SaveProperties(const char* path) override;
     void SetSourceFile(int index) override;
     int GetSourceFile() override;
     void ScalePosition(const Vec3* scale) override;

@@ -5,22 +5,35 @@
 //     public:
 //       static constexpr char kClassName[] = "EntNull";
 //       // optional: static constexpr uint32_t kClassFlags = ...;
+//       // optional, a property table: static constexpr int kPropertyCount = 4;
+//       //           static void DeclareProperties(VarDb* db);   (with EntFieldOffset(&EntNull::mPos))
 //       // optional: static int ClsInit(const char* dataFolder, int count); static int ClsReset();
 //       //           static void ClsShutdown(); static int Create(Ent*, intptr_t, void*, void*);
 //       ... overrides ...
 //   };
-//   EntCreateClass(EntNull::Proc, folder, 0);
+//   EntNull::Register(dataFolder.Path());
 //
 // Class hooks a class declares itself hide the defaults here; a class's ClsInit and ClsShutdown call the
-// defaults (EntClassOf::ClsInit) so that the initialised flag stays right.
+// defaults (EntClassOf::ClsInit) so that the data folder, the table and the initialised flag stay right.
 #pragma once
 
+#include "DataPath.h"
 #include "EntClass.h"
 #include "EntMsg.h"
 #include "Obj3Base.h"
+#include "VarDb.h"
 
 #include <cstring>
 #include <new>
+
+// The byte offset of a field in its class, for property tables. Entity classes have virtual functions, so
+// offsetof is not portable for them; the member pointer gives the same number without an object.
+template <class C, class M> intptr_t EntFieldOffset(M C::*field)
+{
+    alignas(C) static unsigned char storage[sizeof(C)];
+    const C* object = reinterpret_cast<const C*>(storage);
+    return reinterpret_cast<const unsigned char*>(&(object->*field)) - storage;
+}
 
 template <class T, class Base> class EntClassOf : public Base
 {
@@ -47,15 +60,41 @@ template <class T, class Base> class EntClassOf : public Base
         return EntCreateClass(&T::Proc, dataFolder, count);
     }
 
-    static int ClsInit(const char*, int)
+    // The class's data folder, set by ClsInit.
+    static DataPath& DataFolder()
     {
+        static DataPath folder;
+        return folder;
+    }
+
+    // The class's property table, or NULL for a class without one.
+    static VarDb* Properties() { return PropertyTable(); }
+
+    static int ClsInit(const char* dataFolder, int)
+    {
+        DataFolder().SetDir(dataFolder);
+        if constexpr (requires(VarDb * db) {
+                          T::kPropertyCount;
+                          T::DeclareProperties(db);
+                      })
+        {
+            VarDbFree(PropertyTable());
+            PropertyTable() = VarDbCreate(T::kPropertyCount);
+            if (PropertyTable())
+                T::DeclareProperties(PropertyTable());
+        }
         Info().initialised = 1;
         return 0;
     }
 
     static int ClsReset() { return 0; }
 
-    static void ClsShutdown() { Info().initialised = 0; }
+    static void ClsShutdown()
+    {
+        VarDbFree(PropertyTable());
+        PropertyTable() = nullptr;
+        Info().initialised = 0;
+    }
 
     static int Create(Ent* node, intptr_t, void*, void*)
     {
@@ -66,6 +105,8 @@ template <class T, class Base> class EntClassOf : public Base
             return -1;
         object->mNode = node;
         node->object = object;
+        if constexpr (requires { object->mProperties; })
+            object->mProperties = T::Properties();
         object->OnCreate(node);
         return 0;
     }
@@ -96,6 +137,12 @@ template <class T, class Base> class EntClassOf : public Base
     void SetClassFlags(uint32_t flags) override { Info().flags = flags; }
 
   private:
+    static VarDb*& PropertyTable()
+    {
+        static VarDb* table = nullptr;
+        return table;
+    }
+
     static constexpr uint32_t InitialClassFlags()
     {
         if constexpr (requires { T::kClassFlags; })
