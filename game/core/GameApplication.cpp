@@ -1,5 +1,6 @@
 #include "GameApplication.h"
 
+#include "Game.h"
 #include "SlIni.h"
 #include "SlSystem.h"
 
@@ -45,4 +46,49 @@ int GameApplication::Init()
     char path[SL_PATH_SIZE];
     ReadConfigFile(SlExePath(path, kAppConfigFile));
     return 0;
+}
+
+int GameApplication::Start()
+{
+    mGame = Game::Get();
+    mGame->Init(SlArgc(), SlArgv(), mHwnd, mHinstance);
+    return 0;
+}
+
+void GameApplication::Shutdown()
+{
+    if (!mGame)
+        return;
+    mGame->Shutdown();
+    Game::Release();
+    mGame = nullptr;
+}
+
+void GameApplication::Update()
+{
+    mQuit = mGame && mGame->Update(0) != 0;
+}
+
+void GameApplication::Render()
+{
+    if (mGame && mGame->Render() != 0)
+        mDeviceLost = 1;
+}
+
+void GameApplication::OnAppActivate()
+{
+    if (mGame)
+        mGame->OnAppActivate();
+}
+
+void GameApplication::OnAppDeactivate()
+{
+    if (mGame)
+        mGame->OnAppDeactivate();
+}
+
+void GameApplication::Resize(int width, int height)
+{
+    if (mGame)
+        mGame->Resize(width, height);
 }

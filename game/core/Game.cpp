@@ -1,0 +1,291 @@
+#include "Game.h"
+
+#include "Ent.h"
+#include "EntClass.h"
+#include "EntMsg.h"
+#include "EntNull.h"
+#include "EntWalk.h"
+#include "Obj3Base.h"
+#include "SlLog.h"
+#include "SlMem.h"
+#include "SlSystem.h"
+#include "SlTime.h"
+#include "VarDb.h"
+
+#include <cstring>
+
+Game* Game::sInstance = nullptr;
+int Game::sReferences = 0;
+
+namespace
+{
+constexpr const char* kDebugLogFile = "Debug.txt";
+constexpr int kDebugLogOutputs = 6; // file and debugger
+int gRendering;
+
+void LogSessionLine(const char* what)
+{
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    SlLog(SL_LOG_GENERAL, "Debug Session %s %02i/%02i/%04i %02i:%02i:%02i\n", what, t.wMonth, t.wDay, t.wYear,
+          t.wHour, t.wMinute, t.wSecond);
+}
+
+Ent* CreateNamed(const char* className, Ent* parent, const char* name)
+{
+    Ent* e = EntCreate(className, parent, 0, nullptr, nullptr);
+    if (e)
+        EntSend(e, EntMsg::SetName, 0, const_cast<char*>(name));
+    else
+        SlLog(SL_LOG_GENERAL, "Game: cannot create %s \"%s\"\n", className, name);
+    return e;
+}
+} // namespace
+
+Game* Game::Get()
+{
+    if (!sInstance)
+        sInstance = new Game();
+    ++sReferences;
+    return sInstance;
+}
+
+void Game::Release()
+{
+    if (sReferences <= 0 || --sReferences > 0)
+        return;
+    delete sInstance;
+    sInstance = nullptr;
+}
+
+Game::Game()
+{
+    SlFileErrorSetEnabled(1);
+    mCursorFree = 0;
+    ShowCursor(FALSE);
+}
+
+Game::~Game()
+{
+    FreeConfigVars();
+    if (mTimer)
+        SlFree(mTimer);
+}
+
+void Game::SetCursorMode(HWND window, int free)
+{
+    if (free)
+    {
+        while (ShowCursor(TRUE) < 0)
+        {
+        }
+        ClipCursor(nullptr);
+        return;
+    }
+    while (ShowCursor(FALSE) >= 0)
+    {
+    }
+    POINT p = {10, 10};
+    ClientToScreen(window, &p);
+    RECT pin = {p.x, p.y, p.x, p.y};
+    ClipCursor(&pin);
+}
+
+void Game::SetCursorFree(uint8_t free)
+{
+    mCursorFree = free;
+    SetCursorMode(mHwnd, free);
+}
+
+void Game::SetMenuMouse(int on)
+{
+    if (on == mMenuMouse)
+        return;
+    mMenuMouse = on;
+    SetCursorFree(on ? 1 : 0);
+}
+
+void Game::OnAppActivate()
+{
+    if (!mCursorFree)
+        SetCursorMode(mHwnd, 0);
+}
+
+void Game::OnAppDeactivate()
+{
+    SetCursorMode(mHwnd, 1);
+}
+
+void Game::Resize(int, int)
+{
+    if (!windowed)
+        return;
+    if (mDataLoaded)
+        Render();
+}
+
+void Game::StartDebugLog()
+{
+    if (!debug)
+    {
+        SlLogSetMask(0);
+        return;
+    }
+    char path[SL_PATH_SIZE];
+    if (SlExePath(path, kDebugLogFile))
+        SlLogSetFile(path);
+    SlLogSetMask(-1);
+    SlLogDeleteFile();
+    SlLogSetOutputs(kDebugLogOutputs);
+    LogSessionLine("started");
+}
+
+void Game::StopDebugLog()
+{
+    if (debug)
+        LogSessionLine("stopped");
+}
+
+int Game::RegisterStartupClasses()
+{
+    if (EntClassListCreate() != 0)
+        return -1;
+    EntNull::Register(mDataPath.Path());
+    return 0;
+}
+
+int Game::CreateRootEntities()
+{
+    mRoot = CreateNamed("EntNull", nullptr, "Root");
+    if (!mRoot)
+        return -1;
+    mGameLogicRoot = CreateNamed("EntNull", mRoot, "Game Logic Root");
+    mWorldNode = CreateNamed("EntNull", mRoot, "World");
+    mMenuRoot = CreateNamed("EntNull", mRoot, "Menu Root");
+    return mGameLogicRoot && mWorldNode && mMenuRoot ? 0 : -1;
+}
+
+void Game::DestroyRootEntities()
+{
+    if (mRoot)
+    {
+        EntSendTreePost(mRoot, EntMsg::Destroy, 0, nullptr, nullptr);
+        EntPurge(mRoot);
+    }
+    mRoot = mGameLogicRoot = mWorldNode = mMenuRoot = mOrthoCamera = nullptr;
+}
+
+int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
+{
+    mHwnd = hwnd;
+    mHinstance = instance;
+    SetCursorFree(0);
+
+    mDataPath.SetProgramDir("Data\\");
+    mSavePath.SetProgramDir("Saves\\");
+
+    CreateConfigVars();
+    DataPath config = mSavePath;
+    config.SetFile(kGameConfigFile);
+    LoadConfig(config.Path());
+
+    StartDebugLog();
+
+    mTimer = SlTimerCreate();
+    if (mTimer)
+        SlTimerSetMaxDelta(mTimer, (uint32_t)kGameMaxStepMs);
+
+    if (RegisterStartupClasses() != 0 || CreateRootEntities() != 0)
+        SlLog(SL_LOG_GENERAL, "Game: the root entities could not be created\n");
+
+    mNumCurLocalPlayers = 1;
+    return 0;
+}
+
+void Game::AdvanceTimer()
+{
+    if (!mTimer)
+        return;
+    SlTimerUpdate(mTimer);
+    mFpsMs += (int32_t)mTimer->realDelta;
+    ++mFpsFrames;
+    if (mFpsMs > kGameFpsPeriodMs)
+    {
+        mFps = (float)mFpsFrames * 1000.0f / (float)mFpsMs;
+        mFpsMs -= kGameFpsPeriodMs;
+        mFpsFrames = 0;
+    }
+}
+
+int Game::Update(int)
+{
+    EntResetMessageCount();
+    AdvanceTimer();
+    float dt = mTimer ? mTimer->scaledDeltaSec : 0.0f;
+    int timeMs = mTimer ? (int)mTimer->scaledTotal : 0;
+    mLastGameTime = mGameTime;
+    mGameTime += dt;
+    if (mMenuRoot)
+        EntSendTreeUntil(mMenuRoot, EntMsg::Update, 0, EntArgFromFloat(dt), EntArgFromInt(timeMs));
+    if (mRoot)
+        EntPurge(mRoot);
+    return mQuit;
+}
+
+int Game::Render()
+{
+    if (gRendering)
+        return 0;
+    gRendering = 1;
+    if (mMenuRoot)
+        EntSendTreeUntil(mMenuRoot, EntMsg::Render, 0, nullptr, nullptr);
+    gRendering = 0;
+    return 0;
+}
+
+void Game::StepFrame()
+{
+    SlLog(SL_LOG_GENERAL, "-\n");
+    Update(0);
+    Render();
+}
+
+void Game::StartLevel()
+{
+    if (mWorldNode)
+        EntSendTree(mWorldNode, EntMsg::GameEvent, 0, EntArgFromInt(11), EntArgFromInt(0));
+    gameOver = 0;
+}
+
+void Game::SetStatusMessage(const char* text)
+{
+    mStatusText[0] = 0;
+    if (text)
+    {
+        strncpy(mStatusText, text, sizeof(mStatusText) - 1);
+        mStatusText[sizeof(mStatusText) - 1] = 0;
+    }
+    mStatusTime = 0;
+}
+
+void Game::SetWorldViewport(float x, float y, float w, float h)
+{
+    mWorldViewport[0] = x;
+    mWorldViewport[1] = y;
+    mWorldViewport[2] = w;
+    mWorldViewport[3] = h;
+}
+
+int Game::Shutdown()
+{
+    SaveConfig(mSavePath.Path());
+    FreeConfigVars();
+    DestroyRootEntities();
+    if (mTimer)
+        SlFree(mTimer);
+    mTimer = nullptr;
+    EntClassListDestroy();
+    StopDebugLog();
+    mDataLoaded = 0;
+    return 0;
+}

@@ -1,0 +1,124 @@
+// The one object that owns the game: configuration, the entity tree roots, the world, the timer and the
+// frame; reached everywhere through Game::Get.
+#pragma once
+
+#include "DataPath.h"
+#include "Vec3.h"
+#include "Win32.h"
+
+#include <cstdint>
+
+struct Ent;
+struct SlTimer;
+struct VarDb;
+
+constexpr const char* kGameConfigFile = "Config.ini";
+constexpr const char* kGameConfigSection = "Kx Config";
+constexpr int kGameConfigVarCapacity = 30;
+constexpr float kGameMaxStepMs = 33;
+constexpr int kGameFpsPeriodMs = 500;
+
+class Game
+{
+  public:
+    static Game* Get();
+    static void Release();
+    static Game* Instance() { return sInstance; }
+
+    int Init(int argc, char** argv, HWND hwnd, HINSTANCE instance);
+    int Update(int unused);
+    int Render();
+    int Shutdown();
+    void RequestQuit() { mQuit = 1; }
+    void StepFrame();
+
+    void OnAppActivate();
+    void OnAppDeactivate();
+    void Resize(int width, int height);
+    void SetCursorMode(HWND window, int free);
+    void SetCursorFree(uint8_t free);
+    void SetMenuMouse(int on);
+
+    void StartLevel();
+    void SetStatusMessage(const char* text);
+    void SetWorldViewport(float x, float y, float w, float h);
+
+    // The configuration variables.
+    void CreateConfigVars();
+    int LoadConfig(const char* path);
+    int SaveConfig(const char* saveFolder);
+    void FreeConfigVars();
+
+    // Configuration variables, named after their keys.
+    int32_t windowed = 0;
+    int32_t runHwConfig = 0;
+    int32_t mDeveloper = 0;
+    int32_t forceOneLap = 0;
+    int32_t defaultDetail = 0;
+    int32_t detailOverride = 0;
+    int32_t drawWater = 0;
+    int32_t drawHud = 0;
+    int32_t drawParentVis = 0;
+
+    SlTimer* mTimer = nullptr;
+    int32_t drawDevInfo = 0;
+    int32_t drawModels = 1;
+    int32_t quickStart = 0;
+    VarDb* mConfigVars = nullptr;
+    Vec3 observer = {0, 0, 0};
+    float mFps = 0;
+    DataPath mDataPath;
+    DataPath mSavePath;
+    int32_t mNumRacers = 4;
+    int32_t mDataLoaded = 0;
+    int32_t mQuit = 0;
+    HWND mHwnd = nullptr;
+    HINSTANCE mHinstance = nullptr;
+    int32_t hRes = 800;
+    int32_t vRes = 600;
+    int32_t d3dFormat = 22;
+    int32_t forceSoftwareVP = 0;
+    int32_t lockVsync = 0;
+    int32_t tripleBuffer = 0;
+    int32_t wireFrame = 0;
+    int32_t clearScreen = 1;
+    uint8_t mCursorFree = 0;
+    int32_t debug = 0;
+    int32_t captureSeqNum = 0;
+    int32_t mEditMode = 0;
+    int32_t mMenuMouse = 0;
+    int32_t mInputEnabled = 1;
+    char mStatusText[128] = {};
+    float mStatusTime = 0;
+    float mWorldViewport[4] = {0, 0, 1, 1};
+    uint8_t gameOver = 0;
+    char mapName[260] = {};
+    float mGameTime = 0;
+    float mLastGameTime = 0;
+    int32_t mNumCurLocalPlayers = 0;
+    Ent* mRoot = nullptr;
+    Ent* mGameLogicRoot = nullptr;
+    Ent* mWorldNode = nullptr;
+    Ent* mMenuRoot = nullptr;
+    Ent* mOrthoCamera = nullptr;
+    int32_t mTrackZones = 0;
+
+  private:
+    Game();
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    void StartDebugLog();
+    void StopDebugLog();
+    int RegisterStartupClasses();
+    int CreateRootEntities();
+    void DestroyRootEntities();
+    void AdvanceTimer();
+
+    static Game* sInstance;
+    static int sReferences;
+
+    int32_t mFpsMs = 0;
+    int32_t mFpsFrames = 0;
+};

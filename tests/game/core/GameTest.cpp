@@ -1,0 +1,189 @@
+#include "Game.h"
+
+#include "Ent.h"
+#include "EntMsg.h"
+#include "SlLog.h"
+#include "SlSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// The game keeps its saves and its log in the program folder, which every test process of this program
+// shares: the tests take turns through a lock.
+class GameTest : public ::testing::Test
+{
+  protected:
+    int mLock = -1;
+    std::string mFolder;
+
+    void SetUp() override
+    {
+        mFolder = SlProgramFolder();
+        mLock = open((mFolder + "game-test.lock").c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(mLock, 0);
+        flock(mLock, LOCK_EX);
+        mkdir((mFolder + "Saves").c_str(), 0755);
+        remove(ConfigPath().c_str());
+        remove((mFolder + "Debug.txt").c_str());
+        SlLogSetMask(0); // as the application does before the game reads its configuration
+    }
+
+    void TearDown() override
+    {
+        remove(ConfigPath().c_str());
+        remove((mFolder + "Debug.txt").c_str());
+        SlLogSetMask(0);
+        flock(mLock, LOCK_UN);
+        close(mLock);
+    }
+
+    std::string ConfigPath() const { return mFolder + "Saves/Config.ini"; }
+
+    void WriteConfig(const std::string& text) const
+    {
+        std::ofstream(ConfigPath()) << text;
+    }
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    static std::string NameOf(Ent* e)
+    {
+        char name[kEntNameSize] = {};
+        EntSend(e, EntMsg::GetName, 0, name);
+        return name;
+    }
+};
+} // namespace
+
+TEST_F(GameTest, OnlyTheLastReleaseDestroysTheGame)
+{
+    Game* a = Game::Get();
+    Game* b = Game::Get();
+    EXPECT_EQ(a, b);
+    Game::Release();
+    EXPECT_EQ(Game::Instance(), a);
+    Game::Release();
+    EXPECT_EQ(Game::Instance(), nullptr);
+    Game::Release(); // one too many does nothing
+}
+
+TEST_F(GameTest, InitBuildsTheRootTreeInOrder)
+{
+    Game* game = Game::Get();
+    ASSERT_EQ(game->Init(0, nullptr, nullptr, nullptr), 0);
+    ASSERT_NE(game->mRoot, nullptr);
+    EXPECT_EQ(NameOf(game->mRoot), "Root");
+    std::vector<std::string> children;
+    for (Ent* c = game->mRoot->firstChild; c; c = c->next)
+        children.push_back(NameOf(c));
+    EXPECT_EQ(children, (std::vector<std::string>{"Game Logic Root", "World", "Menu Root"}));
+    EXPECT_EQ(game->mWorldNode->parent, game->mRoot);
+    EXPECT_EQ(game->mNumCurLocalPlayers, 1);
+    EXPECT_EQ(game->Shutdown(), 0);
+    EXPECT_EQ(game->mRoot, nullptr);
+    EXPECT_EQ(EntPendingCount(), 0);
+    Game::Release();
+}
+
+TEST_F(GameTest, MissingConfigurationGivesTheDeclaredDefaultsAndShutdownWritesEveryKey)
+{
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(game->windowed, 1);
+    EXPECT_EQ(game->clearScreen, 0) << "the declared default wins over the constructor's 1";
+    EXPECT_EQ(game->hRes, 640);
+    EXPECT_EQ(game->forceOneLap, 1);
+    EXPECT_EQ(game->defaultDetail, 1);
+    EXPECT_FLOAT_EQ(game->observer.y, 80);
+    game->Shutdown();
+    Game::Release();
+
+    std::string saved = ReadFile(ConfigPath());
+    for (const char* key : {"runHwConfig", "hRes", "vRes", "windowed", "forceSoftwareVP", "d3dFormat", "lockVsync",
+                            "tripleBuffer", "debug", "drawWater", "drawDevInfo", "drawModels", "drawHud", "wireFrame",
+                            "clearScreen", "observer.x", "observer.y", "observer.z", "captureSeqNum", "quickStart",
+                            "drawParentVis", "developer", "forceOneLap", "defaultDetail", "detailOverride",
+                            "ignoreZones"})
+        EXPECT_NE(saved.find(std::string("\n") + key + "="), std::string::npos) << key;
+    EXPECT_EQ(saved.rfind("[Kx Config]", 0), 0u);
+}
+
+TEST_F(GameTest, SavingKeepsTheKeysOfTheApplicationAndTheDialog)
+{
+    WriteConfig("[Kx Config]\nwinWidth=800\nwindowed=0\nhRes=1024\n[Other]\nx=1\n");
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(game->windowed, 0);
+    EXPECT_EQ(game->hRes, 1024);
+    game->Shutdown();
+    Game::Release();
+    std::string saved = ReadFile(ConfigPath());
+    EXPECT_NE(saved.find("winWidth=800"), std::string::npos);
+    EXPECT_NE(saved.find("[Other]\nx=1"), std::string::npos);
+    EXPECT_NE(saved.find("hRes=1024"), std::string::npos);
+}
+
+TEST_F(GameTest, DebugVariableStartsAFreshLogWithTheSessionLine)
+{
+    std::ofstream(mFolder + "Debug.txt") << "old session\n";
+    WriteConfig("[Kx Config]\ndebug=1\n");
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    SlLog(SL_LOG_GENERAL, "hello\n");
+    game->Shutdown();
+    Game::Release();
+    std::string log = ReadFile(mFolder + "Debug.txt");
+    EXPECT_EQ(log.find("old session"), std::string::npos);
+    EXPECT_EQ(log.rfind("Debug Session started ", 0), 0u) << log;
+    EXPECT_NE(log.find("hello\n"), std::string::npos);
+    EXPECT_NE(log.find("Debug Session stopped "), std::string::npos);
+}
+
+TEST_F(GameTest, WithoutDebugNothingIsLogged)
+{
+    SlLogSetMask(-1);
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(SlLogGetMask(), 0);
+    char probe[] = "/tmp/tb-nolog-XXXXXX";
+    int fd = mkstemp(probe);
+    close(fd);
+    remove(probe);
+    SlLogSetFile(probe);
+    SlLog(SL_LOG_GENERAL, "hello\n");
+    struct stat st;
+    EXPECT_NE(stat(probe, &st), 0);
+    game->Shutdown();
+    Game::Release();
+}
+
+TEST_F(GameTest, UpdateReturnsTheQuitRequestAndAdvancesGameTime)
+{
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(game->Update(0), 0);
+    usleep(20000);
+    EXPECT_EQ(game->Update(0), 0);
+    EXPECT_GT(game->mGameTime, 0.0f);
+    EXPECT_LE(game->mGameTime - game->mLastGameTime, 0.033f + 1e-6f) << "the step is clamped to 33 ms";
+    game->RequestQuit();
+    EXPECT_NE(game->Update(0), 0);
+    game->Shutdown();
+    Game::Release();
+}
