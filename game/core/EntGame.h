@@ -4,20 +4,16 @@
 
 #include "EntClassOf.h"
 
-struct VarDb;
-
 class EntGame : public EntClassOf<EntGame, Obj3Base>
 {
   public:
     static constexpr char kClassName[] = "Game";
+    // "name". The table lives from ClsInit to ClsShutdown (Properties()); no object binds it.
+    static constexpr int kPropertyCount = 1;
 
     ~EntGame() override;
 
-    // Creates the class's property table ("name"). -1 when it cannot be allocated.
-    static int ClsInit(const char* dataFolder, int count);
-    static void ClsShutdown();
-    // The class's property table, NULL outside ClsInit .. ClsShutdown. No object binds it.
-    static VarDb* Properties();
+    static void DeclareProperties(VarDb* db);
 
     int GameEvent(int kind, int value) override;
     int Reserved82(int value) override;
