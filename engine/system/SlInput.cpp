@@ -55,6 +55,8 @@ int SlEventPost(int type, intptr_t a, intptr_t b)
 
 int SlEventGet(SlInputEvent* out)
 {
+    if (!out)
+        return -1;
     SlDiKbdAddEvents();
     SlDiMouseAddEvents();
     if (gCount == 0)

@@ -276,6 +276,18 @@ TEST_F(SlDeviceTest, KeysReachTheRingAndTheKeyState)
     EXPECT_EQ(SlKeyDown(DIK_SPACE), 1);
 }
 
+TEST_F(SlDeviceTest, WaitReleaseSkipsToTheNextRelease)
+{
+    ASSERT_EQ(SlInputStart(SL_INPUT_START_RESERVED, 1), 0);
+    SlEventPost(SL_KEYUP, 99, 0);
+    DInputTestKey(DIK_B, 1, 0);
+    DInputTestKey(DIK_B, 0, 0);
+    const SlInputEvent* e = SlEventWaitRelease();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, SL_KEYUP);
+    EXPECT_EQ(e->a, DIK_B);
+}
+
 TEST_F(SlDeviceTest, EightChangesAreAllDeliveredAndAnOverflowLeavesNoKeyStuck)
 {
     ASSERT_EQ(SlInputStart(SL_INPUT_START_RESERVED, 0), 0);
