@@ -393,29 +393,93 @@ int SlProfileGetInt(const char* file, const char* section, const char* key, int 
     return (int)number;
 }
 
-int SlProfileWriteString(const char* file, const char* section, const char* key, const char* value)
+namespace
 {
-    if (!file || !file[0])
+// The file of an open batch and its edited text, written once when the batch ends.
+struct ProfileBatch
+{
+    char file[SL_HOST_PATH_SIZE];
+    char* text;
+    int size;
+    int failed;
+    int open;
+} gBatch;
+
+int InBatch(const char* file)
+{
+    return gBatch.open && SlStrEqualNoCase(gBatch.file, file);
+}
+
+int EditText(char** text, int* size, const char* section, const char* key, const char* value)
+{
+    char* edited = nullptr;
+    int editedSize = 0;
+    if (SlProfileEdit(*text, *size, section, key, value, &edited, &editedSize) != 0)
         return -1;
-    char* old = nullptr;
-    int oldSize = 0;
-    if (LoadForWrite(file, &old, &oldSize) != 0)
+    SlFree(*text);
+    *text = edited;
+    *size = editedSize;
+    return 0;
+}
+} // namespace
+
+int SlProfileBatchBegin(const char* file)
+{
+    if (gBatch.open || !file || !file[0] || SlStrCopy(gBatch.file, file, sizeof(gBatch.file)) != 0)
+        return -1;
+    if (LoadForWrite(file, &gBatch.text, &gBatch.size) != 0)
     {
         SlLog(SL_LOG_GENERAL, "SlProfileWriteString: cannot read %s\n", file);
         return -1;
     }
-    char* edited = nullptr;
-    int editedSize = 0;
-    int result = SlProfileEdit(old, oldSize, section, key, value, &edited, &editedSize);
-    SlFree(old);
+    gBatch.failed = 0;
+    gBatch.open = 1;
+    return 0;
+}
+
+int SlProfileBatchEnd()
+{
+    if (!gBatch.open)
+        return -1;
+    gBatch.open = 0;
+    int result = gBatch.failed ? -1 : ReplaceFile(gBatch.file, gBatch.text, gBatch.size);
+    SlFree(gBatch.text);
+    gBatch.text = nullptr;
+    SlTextForget(gBatch.file);
     if (result != 0)
+        SlLog(SL_LOG_GENERAL, "SlProfileWriteString: cannot write %s\n", gBatch.file);
+    return result;
+}
+
+int SlProfileWriteString(const char* file, const char* section, const char* key, const char* value)
+{
+    if (!file || !file[0])
+        return -1;
+    if (InBatch(file))
     {
+        if (EditText(&gBatch.text, &gBatch.size, section, key, value) == 0)
+            return 0;
+        gBatch.failed = 1;
         SlLog(SL_LOG_GENERAL, "SlProfileWriteString: cannot set [%s] %s in %s\n", section ? section : "",
               key ? key : "", file);
         return -1;
     }
-    result = ReplaceFile(file, edited, editedSize);
-    SlFree(edited);
+    char* text = nullptr;
+    int size = 0;
+    if (LoadForWrite(file, &text, &size) != 0)
+    {
+        SlLog(SL_LOG_GENERAL, "SlProfileWriteString: cannot read %s\n", file);
+        return -1;
+    }
+    if (EditText(&text, &size, section, key, value) != 0)
+    {
+        SlFree(text);
+        SlLog(SL_LOG_GENERAL, "SlProfileWriteString: cannot set [%s] %s in %s\n", section ? section : "",
+              key ? key : "", file);
+        return -1;
+    }
+    int result = ReplaceFile(file, text, size);
+    SlFree(text);
     SlTextForget(file);
     if (result != 0)
         SlLog(SL_LOG_GENERAL, "SlProfileWriteString: cannot write %s (%s)\n", file, strerror(errno));

@@ -22,3 +22,9 @@ int SlProfileGetString(const char* file, const char* section, const char* key, c
 int SlProfileGetInt(const char* file, const char* section, const char* key, int def);
 // 0, or -1 when the file cannot be read or written. Unloads the text reader's copy of the file.
 int SlProfileWriteString(const char* file, const char* section, const char* key, const char* value);
+
+// Writes to file between these two calls edit one copy in memory, replaced on disk once by
+// SlProfileBatchEnd: many keys cost one write, and an interrupted save leaves the old file whole.
+// One batch at a time; a write that failed inside the batch makes the end fail and leaves the file alone.
+int SlProfileBatchBegin(const char* file);
+int SlProfileBatchEnd();

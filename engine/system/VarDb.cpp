@@ -1,6 +1,7 @@
 #include "VarDb.h"
 
 #include "SlIni.h"
+#include "SlProfile.h"
 #include "SlMem.h"
 #include "SlNumText.h"
 #include "SlText.h"
@@ -386,12 +387,17 @@ int VarDbSave(VarDb* db, const char* iniPath, const char* section, void* record)
     if (iniPath)
         SlIniSetFile(iniPath);
     db->record = record;
+    // The whole table goes to disk in one replacement of the file.
+    const char* file = SlIniGetFile();
+    int batched = file && file[0] && SlProfileBatchBegin(file) == 0;
     int result = 0;
     for (int i = 0; i < db->count; ++i)
     {
         if (SaveEntry(&db->entries[i], section, record) != 0)
             result = -1;
     }
+    if (batched && SlProfileBatchEnd() != 0)
+        result = -1;
     if (iniPath)
         SlIniClearFile();
     return result;
