@@ -25,7 +25,7 @@ struct DInputDevice : IDirectInputDevice8
                          void* outer) override;
     HRESULT Poll() override;
 
-    // Called with the event lock held, for keyboard, mouse and window events.
+    // Called with the event lock held, for keyboard and mouse events.
     virtual void OnEvent(const SDL_Event&) {}
 
   protected:
