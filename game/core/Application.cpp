@@ -1,6 +1,9 @@
 #include "Application.h"
 
 #include "AppIcon.h"
+#include "SlDirectInput.h"
+#include "SlDirectInputJoy.h"
+#include "SlInput.h"
 #include "SlLog.h"
 #include "SlSystem.h"
 
@@ -99,6 +102,7 @@ int Application::Create()
         return -1;
     mRunning = 1;
     mActive = 1;
+    SlInputStart(SL_INPUT_START_RESERVED, mWindowed ? 1 : 0);
     AcquireInput(1);
     return 0;
 }
@@ -141,6 +145,7 @@ int Application::Exit()
 {
     mActive = 0;
     mRunning = 0;
+    SlInputStop();
     Shutdown();
     if (mDebug)
     {
@@ -152,11 +157,22 @@ int Application::Exit()
     return 0;
 }
 
-void Application::OnAppActivate() {}
+void Application::OnAppActivate()
+{
+    SlKbdAcquire(1);
+    SlMouseAcquire(1);
+}
 
-void Application::OnAppDeactivate() {}
+void Application::OnAppDeactivate()
+{
+    SlKbdAcquire(0);
+    SlMouseAcquire(0);
+}
 
-void Application::AcquireInput(int) {}
+void Application::AcquireInput(int)
+{
+    SlControllerAcquire(0, 1);
+}
 
 void Application::Resize(int width, int height)
 {
@@ -213,6 +229,9 @@ LRESULT Application::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARA
         break;
     case WM_CLOSE:
         mQuit = 1;
+        break;
+    case WM_CHAR:
+        SlEventPost(SL_CHAR, (intptr_t)wParam, 0);
         break;
     case WM_ACTIVATEAPP:
         if (mRunWhileInactive)

@@ -6,6 +6,9 @@
 #include "EntNull.h"
 #include "EntWalk.h"
 #include "Obj3Base.h"
+#include "SlController.h"
+#include "SlDirectInput.h"
+#include "SlInput.h"
 #include "SlLog.h"
 #include "SlMem.h"
 #include "SlSystem.h"
@@ -107,13 +110,60 @@ void Game::SetMenuMouse(int on)
 
 void Game::OnAppActivate()
 {
+    SlKbdAcquire(1);
+    SlMouseAcquire(1);
     if (!mCursorFree)
         SetCursorMode(mHwnd, 0);
 }
 
 void Game::OnAppDeactivate()
 {
+    SlKbdAcquire(0);
+    SlMouseAcquire(0);
     SetCursorMode(mHwnd, 1);
+}
+
+void Game::MapMenuKeys(const SlInputEvent& e)
+{
+    if (e.type != SL_KEYDOWN && e.type != SL_KEYUP)
+        return;
+    struct KeyMap
+    {
+        int key, alternative, down, up;
+    };
+    static const KeyMap kMenuKeys[] = {
+        {1, 1, SL_MENUBACK, SL_MENUBACKUP},      {28, 28, SL_MENUSELECT, SL_MENUSELECTUP},
+        {72, 200, SL_MENUUP, SL_MENUUPUP},       {75, 203, SL_MENULEFT, SL_MENULEFTUP},
+        {77, 205, SL_MENURIGHT, SL_MENURIGHTUP}, {80, 208, SL_MENUDOWN, SL_MENUDOWNUP},
+    };
+    for (const KeyMap& k : kMenuKeys)
+        if (e.a == k.key || e.a == k.alternative)
+        {
+            SlEventPost(e.type == SL_KEYDOWN ? k.down : k.up, 0, 0);
+            return;
+        }
+}
+
+void Game::DispatchInput(SlInputEvent* e)
+{
+    MapMenuKeys(*e);
+    if (!mInputEnabled)
+        return;
+    if (mMenuMouse == 1 && (e->type == SL_MOUSE0DOWN || e->type == SL_MOUSEMOVE))
+        e->type = SL_VOID;
+}
+
+void Game::PumpInput()
+{
+    SlInputPoll();
+    for (int pad = 0; pad < kGamePads; ++pad)
+    {
+        SlControllerPostEvents(pad);
+        SlEventPost(SL_PADSTATE, (intptr_t)SlControllerGet(pad), pad);
+    }
+    SlInputEvent e;
+    while (SlEventGet(&e) == 0)
+        DispatchInput(&e);
 }
 
 void Game::Resize(int, int)
@@ -219,6 +269,7 @@ void Game::AdvanceTimer()
 
 int Game::Update(int)
 {
+    PumpInput();
     EntResetMessageCount();
     AdvanceTimer();
     float dt = mTimer ? mTimer->scaledDeltaSec : 0.0f;

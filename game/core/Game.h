@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct Ent;
+struct SlInputEvent;
 struct SlTimer;
 struct VarDb;
 
@@ -17,6 +18,7 @@ constexpr const char* kGameConfigSection = "Kx Config";
 constexpr int kGameConfigVarCapacity = 30;
 constexpr float kGameMaxStepMs = 33;
 constexpr int kGameFpsPeriodMs = 500;
+constexpr int kGamePads = 4;
 
 class Game
 {
@@ -27,6 +29,9 @@ class Game
 
     int Init(int argc, char** argv, HWND hwnd, HINSTANCE instance);
     int Update(int unused);
+    void PumpInput();
+    // Posts the menu event of a navigation key (Esc, Enter, the arrows and the keypad arrows).
+    static void MapMenuKeys(const SlInputEvent& e);
     int Render();
     int Shutdown();
     void RequestQuit() { mQuit = 1; }
@@ -115,6 +120,7 @@ class Game
     int CreateRootEntities();
     void DestroyRootEntities();
     void AdvanceTimer();
+    void DispatchInput(SlInputEvent* e);
 
     static Game* sInstance;
     static int sReferences;

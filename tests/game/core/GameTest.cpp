@@ -2,6 +2,7 @@
 
 #include "Ent.h"
 #include "EntMsg.h"
+#include "SlInput.h"
 #include "SlLog.h"
 #include "SlSystem.h"
 
@@ -186,4 +187,36 @@ TEST_F(GameTest, UpdateReturnsTheQuitRequestAndAdvancesGameTime)
     EXPECT_NE(game->Update(0), 0);
     game->Shutdown();
     Game::Release();
+}
+
+TEST(GameMenuKeys, NavigationKeysPostTheirMenuEvents)
+{
+    struct Case
+    {
+        int type, key, expected;
+    };
+    const Case cases[] = {
+        {SL_KEYDOWN, 1, SL_MENUBACK},     {SL_KEYUP, 1, SL_MENUBACKUP},     {SL_KEYDOWN, 28, SL_MENUSELECT},
+        {SL_KEYUP, 28, SL_MENUSELECTUP},  {SL_KEYDOWN, 72, SL_MENUUP},      {SL_KEYDOWN, 200, SL_MENUUP},
+        {SL_KEYUP, 200, SL_MENUUPUP},     {SL_KEYDOWN, 75, SL_MENULEFT},    {SL_KEYDOWN, 203, SL_MENULEFT},
+        {SL_KEYUP, 77, SL_MENURIGHTUP},   {SL_KEYDOWN, 205, SL_MENURIGHT},  {SL_KEYDOWN, 80, SL_MENUDOWN},
+        {SL_KEYUP, 208, SL_MENUDOWNUP},   {SL_KEYDOWN, 30, SL_NONE},        {SL_CHAR, 28, SL_NONE},
+    };
+    SlEventFlush();
+    for (const Case& c : cases)
+    {
+        SlInputEvent e = {};
+        e.type = c.type;
+        e.a = c.key;
+        Game::MapMenuKeys(e);
+        SlInputEvent out = {};
+        int got = SlEventGet(&out);
+        if (c.expected == SL_NONE)
+            EXPECT_NE(got, 0) << c.type << " " << c.key;
+        else
+        {
+            EXPECT_EQ(got, 0);
+            EXPECT_EQ(out.type, c.expected) << c.type << " " << c.key;
+        }
+    }
 }
