@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -72,6 +73,15 @@ int EnsureVideo()
     {
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         gVideoState = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
+        // Without a display SDL falls back to drivers that show nothing; only a deliberate choice of
+        // one (SDL_VIDEODRIVER) counts as a display.
+        const char* driver = gVideoState > 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (driver && !getenv("SDL_VIDEODRIVER") && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy")))
+        {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_SetError("no display reachable");
+            gVideoState = -1;
+        }
         if (gVideoState < 0)
             fprintf(stderr, "No display: %s\n", SDL_GetError());
     }
