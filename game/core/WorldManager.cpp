@@ -1,0 +1,524 @@
+#include "WorldManager.h"
+
+#include "Ent3Base.h"
+#include "EntClass.h"
+#include "EntMsg.h"
+#include "EntQuery.h"
+#include "EntSearch.h"
+#include "EntWalk.h"
+#include "Obj3Base.h"
+#include "SlLog.h"
+#include "SlRand.h"
+#include "SlStr.h"
+#include "SlText.h"
+#include "StaticCellTree.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr const char* kNullClass = "EntNull";
+constexpr const char* kSwitchClass = "SwitchNode";
+constexpr const char* kParticlesClass = "Particles";
+constexpr uint32_t kNonRenderCleared = OBJ_FLAG_RENDER | OBJ_FLAG_FIXED_STEP | OBJ_FLAG_POST_UPDATE;
+
+// GetPos of a class without a position writes nothing: this stays, and lies in no static cell.
+constexpr float kNoPosition = -1.0e30f;
+
+void IdentityMatrix(Mat4* m)
+{
+    memset(m, 0, sizeof *m);
+    for (int i = 0; i < 4; ++i)
+        m->m[i][i] = 1.0f;
+}
+
+Obj3Base* ObjectOf(Ent* e)
+{
+    return e ? static_cast<Obj3Base*>(e->object) : nullptr;
+}
+
+int ValidViewport(int viewport)
+{
+    return viewport >= 0 && viewport < kWorldMaxViewports;
+}
+
+int ClampCount(int count, int max)
+{
+    if (count < 0)
+        return 0;
+    return count > max ? max : count;
+}
+
+int Contains(Ent* const* list, int count, const Ent* e)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (list[i] == e)
+            return 1;
+    }
+    return 0;
+}
+} // namespace
+
+struct WorldManager::LoadLine
+{
+    const char* path;
+    EntityFileLine fields;
+    // The load's parent, where named parents are searched.
+    Ent* parent;
+    // Where existing entities are searched and where entities with no other place go.
+    Ent* home;
+    Ent* namedParent;
+    Ent* root;
+    int index;
+};
+
+WorldManager::WorldManager()
+{
+    IdentityMatrix(&mListenerMatrix);
+}
+
+WorldManager::~WorldManager()
+{
+    if (mWorldNode)
+        Unload();
+}
+
+Ent* WorldManager::CreateNamed(const char* className, const char* name, Ent* parent)
+{
+    Ent* e = EntCreate(className, parent, 0, nullptr, nullptr);
+    if (!e)
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::BuildSkeleton: cannot create %s \"%s\"\n", className, name);
+        return nullptr;
+    }
+    EntSend(e, EntMsg::SetName, 0, const_cast<char*>(name));
+    return e;
+}
+
+int WorldManager::BuildSkeleton(Ent* worldNode)
+{
+    if (!worldNode)
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::BuildSkeleton: no World node\n");
+        return -1;
+    }
+    if (mWorldNode)
+        Unload();
+    mLastFile = -1;
+    memset(mFileNames, 0, sizeof mFileNames);
+    mWorldNode = worldNode;
+    mFirst = CreateNamed(kNullClass, "First", worldNode);
+    mMiddle = CreateNamed(kNullClass, "Middle", worldNode);
+    mStaticTree = WorldBuildStaticTree(worldNode);
+    mLast = CreateNamed(kNullClass, "Last", worldNode);
+    mVeryLast = CreateNamed(kNullClass, "VeryLast", worldNode);
+    mParticles = mVeryLast ? CreateNamed(kParticlesClass, "Particles", mVeryLast) : nullptr;
+    mNonRender = CreateNamed(kSwitchClass, "NonRender", worldNode);
+    if (Obj3Base* nonRender = ObjectOf(mNonRender))
+        nonRender->ClearFlags(kNonRenderCleared);
+    mPaused = 1;
+    int complete = mFirst && mMiddle && mStaticTree && mLast && mVeryLast && mParticles && mNonRender;
+    return complete ? 0 : -1;
+}
+
+int WorldManager::CreateWorld(const char* entityFile, Ent* worldNode)
+{
+    int built = BuildSkeleton(worldNode);
+    if (!mWorldNode)
+        return -1;
+    int loaded = LoadEntityFile(entityFile, worldNode);
+    FindEnvironmentEntities();
+    mPaused = 0;
+    return built == 0 && loaded >= 0 ? 0 : -1;
+}
+
+void WorldManager::StoreFileName(int index, const char* path)
+{
+    if (index >= kWorldMaxFiles)
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: more than %i files, name of %s not kept\n",
+              kWorldMaxFiles, path);
+        return;
+    }
+    if (SlStrCopy(mFileNames[index], path, sizeof mFileNames[index]))
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: file name cut to %s\n", mFileNames[index]);
+}
+
+int WorldManager::LoadEntityFile(const char* path, Ent* parent)
+{
+    if (!path || !parent)
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: no file or no parent\n");
+        return -1;
+    }
+    int index = ++mLastFile;
+    StoreFileName(index, path);
+    if (SlTextLoad(path) < 0)
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: cannot read %s\n", path);
+        return -1;
+    }
+    SlTextLineReader* reader = SlTextOpenLines(kEntityFileSection);
+    if (!reader)
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s has no [%s] section\n", path,
+              kEntityFileSection);
+        return 0;
+    }
+    Ent* collected[kEntityFileMaxEntities];
+    int count = 0;
+    LoadLine line = {};
+    line.path = path;
+    line.parent = parent;
+    line.home = mWorldNode ? mWorldNode : parent;
+    line.root = EntRoot(parent);
+    line.index = index;
+    char text[kEntityFileLineSize];
+    while (SlTextReadLine(reader, text, sizeof text) == 0)
+    {
+        int kind = EntityFileParseLine(text, &line.fields);
+        if (kind == ENTITY_LINE_SKIP)
+            continue;
+        if (kind == ENTITY_LINE_BAD)
+        {
+            SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s: no class for %s, skipped\n", path,
+                  line.fields.name);
+            continue;
+        }
+        if (count == kEntityFileMaxEntities)
+        {
+            SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s: more than %i entities, %s skipped\n",
+                  path, kEntityFileMaxEntities, line.fields.name);
+            continue;
+        }
+        SlProgress(1, line.fields.name);
+        line.namedParent = nullptr;
+        if (line.fields.parent[0])
+        {
+            line.namedParent = EntFindName(parent, line.fields.parent);
+            if (!line.namedParent)
+                SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s: parent %s of %s not found\n", path,
+                      line.fields.parent, line.fields.name);
+        }
+        Ent* e = CreateOrUpdate(line);
+        if (e && !Contains(collected, count, e))
+            collected[count++] = e;
+    }
+    SlTextCloseLines(reader);
+    SlProgress(1, "done.");
+    for (int i = 0; i < count; ++i)
+        EntSend(collected[i], EntMsg::Start);
+    SlProgress(1, "done.");
+    return count;
+}
+
+Ent* WorldManager::CreateOrUpdate(const LoadLine& line)
+{
+    // A class may have read another text file meanwhile: make the entity file current again.
+    if (SlTextLoad(line.path) < 0)
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: cannot read %s again, %s skipped\n", line.path,
+              line.fields.name);
+        return nullptr;
+    }
+    int sectionStatus = SlTextSetSection(line.fields.name);
+    int startVar1 = 0;
+    int startVar2 = 0;
+    SlTextGetInt(&startVar1, "start.var1", 0);
+    SlTextGetInt(&startVar2, "start.var2", 0);
+    Ent* existing = EntFindName(line.home, line.fields.name);
+    if (existing)
+        return UpdateExisting(existing, line, sectionStatus);
+    return CreateEntity(line, startVar1, startVar2);
+}
+
+// The entity stays where it is: appending it again would link it twice.
+Ent* WorldManager::UpdateExisting(Ent* existing, const LoadLine& line, int sectionStatus)
+{
+    if (existing->cls != EntFindClassRecord(line.fields.className))
+    {
+        SlLog(SL_LOG_GENERAL,
+              "WorldManager::LoadEntityFile: %s: %s exists with another class than %s, skipped\n", line.path,
+              line.fields.name, line.fields.className);
+        return nullptr;
+    }
+    EntLoadInfo info = {sectionStatus, line.fields.className, line.namedParent, line.root, line.index};
+    char* name = const_cast<char*>(line.fields.name);
+    EntSend(existing, EntMsg::LoadProperties, 0, nullptr, &info);
+    EntSend(existing, EntMsg::SetName, 0, name);
+    EntSend(existing, EntMsg::SetSourceFile, 0, EntArgFromInt(line.index));
+    return existing;
+}
+
+Ent* WorldManager::CreateEntity(const LoadLine& line, int startVar1, int startVar2)
+{
+    const char* className = line.fields.className;
+    if (!EntFindClassRecord(className))
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s: class %s is not registered, %s skipped\n",
+              line.path, className, line.fields.name);
+        return nullptr;
+    }
+    Ent* e = EntCreate(className, nullptr, reinterpret_cast<intptr_t>(line.namedParent),
+                       EntArgFromInt(startVar1), EntArgFromInt(startVar2));
+    if (!e)
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s: cannot create %s of class %s\n", line.path,
+              line.fields.name, className);
+        return nullptr;
+    }
+    EntLoadInfo info = {-1, className, line.namedParent, line.root, line.index};
+    char* name = const_cast<char*>(line.fields.name);
+    EntSend(e, EntMsg::SetName, 0, name);
+    EntSend(e, EntMsg::LoadProperties, 0, nullptr, &info);
+    EntSend(e, EntMsg::SetName, 0, name);
+    EntSend(e, EntMsg::SetSourceFile, 0, EntArgFromInt(line.index));
+    if (EntAppendChild(e, PlacementParent(e, line)) != 0)
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s: cannot place %s, skipped\n", line.path,
+              line.fields.name);
+        EntFreeNode(e);
+        return nullptr;
+    }
+    return e;
+}
+
+// The named parent; else the deepest static cell holding the entity's position; else the World, for
+// entities without a position or outside every cell.
+Ent* WorldManager::PlacementParent(Ent* e, const LoadLine& line)
+{
+    if (line.namedParent)
+        return line.namedParent;
+    Vec3 pos = {kNoPosition, kNoPosition, kNoPosition};
+    EntSend(e, EntMsg::GetPos, 0, &pos);
+    Ent* cell = WorldFindStaticCell(mStaticTree, &pos);
+    return cell ? cell : line.home;
+}
+
+void WorldManager::FindEnvironmentEntities()
+{
+    Ent* world = mWorldNode;
+    mEnvironment = EntFindName(world, "Environment");
+    mTerrain = EntFindName(world, "Terrain");
+    mWater = EntFindClass(world, "Water");
+    mSun = EntFindClass(world, "SUN");
+    mSkyBox = EntFindClass(world, "SKYBOX1");
+    mSkyDome = EntFindClass(world, "SKYDOME");
+    mCloudDome = EntFindClass(world, "CLOUDDOME");
+    mObserver = EntFindName(world, "Observer");
+}
+
+void WorldManager::ForgetWorldPointers()
+{
+    mWorldNode = nullptr;
+    mFirst = mMiddle = mLast = mVeryLast = mNonRender = nullptr;
+    mStaticTree = mParticles = nullptr;
+    mEnvironment = mTerrain = mWater = mSun = mSkyBox = mCloudDome = mSkyDome = nullptr;
+    mObserver = nullptr;
+}
+
+void WorldManager::Unload()
+{
+    if (!mWorldNode)
+        return;
+    Ent* world = mWorldNode;
+    EntSendChildren(world, EntMsg::Destroy, 0, nullptr, nullptr);
+    EntPurge(world);
+    ForgetWorldPointers();
+    Ent3Base::ResetSharedTerrain();
+    EntResetClasses();
+    memset(mPlayers, 0, sizeof mPlayers);
+    memset(mCameras, 0, sizeof mCameras);
+    mEnabled = 0;
+}
+
+int WorldManager::Enable()
+{
+    mEnabled = mWorldNode ? 1 : 0;
+    return mEnabled;
+}
+
+int WorldManager::Update(int timeMs, float dt)
+{
+    if (!mEnabled)
+        return 0;
+    if (mPaused && !mFrozen)
+        EntSend(mObserver, EntMsg::Update, 0, EntArgFromFloat(dt), EntArgFromInt(timeMs));
+    if (!mPaused && !mFrozen)
+        UpdateWorld(timeMs, dt);
+    RunFades(dt);
+    return 0;
+}
+
+void WorldManager::UpdateWorld(int timeMs, float dt)
+{
+    if (mRunPhysics)
+        StepFixed(dt);
+    EntSendTreeUntil(mWorldNode, EntMsg::Update, 0, EntArgFromFloat(dt), EntArgFromInt(timeMs));
+    EntSendTreeUntil(mWorldNode, EntMsg::PostUpdate, 0, EntArgFromFloat(dt), EntArgFromInt(timeMs));
+}
+
+void WorldManager::StepFixed(float dt)
+{
+    mAccumulator += dt;
+    while (mAccumulator >= mStep)
+    {
+        mAccumulator -= mStep;
+        EntSendTreeUntil(mWorldNode, EntMsg::FixedStep, 0, EntArgFromFloat(mStep), nullptr);
+    }
+}
+
+void WorldManager::RunFades(float dt)
+{
+    int count = ClampCount(mNumViewports, kWorldMaxViewports);
+    for (int i = 0; i < count; ++i)
+        mFades[i].Advance(dt);
+}
+
+void WorldManager::OnInput(SlInputEvent* ev)
+{
+    if (!mEnabled)
+        return;
+    int count = ClampCount(mNumPlayers, kWorldMaxPlayers);
+    for (int i = 0; i < count; ++i)
+    {
+        if (mPlayers[i])
+            mPlayers[i]->OnInput(ev);
+    }
+}
+
+void WorldManager::Render()
+{
+    if (!mEnabled)
+        return;
+    EntSend(mTerrain, EntMsg::SetVisible, 0, EntArgFromInt(drawTerrain));
+    EntSend(mWater, EntMsg::SetVisible, 0, EntArgFromInt(drawWater));
+    EntSend(mSkyBox, EntMsg::SetVisible, 0, EntArgFromInt(drawSky));
+    EntSend(mSkyDome, EntMsg::SetVisible, 0, EntArgFromInt(drawSky));
+    EntSend(mParticles, EntMsg::SetVisible, 0, EntArgFromInt(drawParticles));
+    int count = WorldViewportCount(mNumViewports);
+    for (int i = 0; i < count; ++i)
+        RenderViewport(i);
+}
+
+void WorldManager::RenderViewport(int viewport)
+{
+    if (!ValidViewport(viewport) || !mCameras[viewport])
+        return;
+    Obj3Base* camera = mCameras[viewport];
+    View view = {};
+    if (camera->GetView(&view) != 1)
+        return;
+    camera->mActiveView = 1;
+    if (viewport == 0)
+    {
+        mListenerPos = view.position;
+        camera->GetMatrix(&mListenerMatrix);
+    }
+    EntSend(mSkyDome, EntMsg::SetPos, 0, &view.position);
+    EntSend(mSun, EntMsg::SetPos, 0, &view.position);
+    EntSendTreeUntil(mWorldNode, EntMsg::Render, 0, nullptr, nullptr);
+    EntSend(mSun, EntMsg::RenderOverlay);
+    camera->RenderOverlayTree();
+    mFades[viewport].OverlayAlpha();
+    camera->mActiveView = 0;
+}
+
+int WorldManager::SetPlayerEntity(int viewport, Ent* e)
+{
+    if (!ValidViewport(viewport))
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::SetPlayerEntity: no viewport %i\n", viewport);
+        return -1;
+    }
+    Obj3Base* player = ObjectOf(e);
+    if (player != mPlayers[viewport])
+    {
+        if (mPlayers[viewport])
+            mPlayers[viewport]->SetController(-1);
+        if (player)
+            player->SetController(viewport);
+        mPlayers[viewport] = player;
+    }
+    return SetWindowEntity(viewport, player);
+}
+
+int WorldManager::SetWindowEntity(int viewport, Obj3Base* camera)
+{
+    if (!ValidViewport(viewport))
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::SetWindowEntity: no viewport %i\n", viewport);
+        return -1;
+    }
+    mCameras[viewport] = camera;
+    if (viewport == 0 && !camera)
+    {
+        Vec3Set(&mListenerPos, kWorldListenerAway, kWorldListenerAway, kWorldListenerAway);
+        IdentityMatrix(&mListenerMatrix);
+    }
+    return 0;
+}
+
+void WorldManager::DetachPlayer(int viewport)
+{
+    if (ValidViewport(viewport) && mPlayers[viewport])
+        mPlayers[viewport]->SetController(-1);
+}
+
+void WorldManager::AttachPlayer(int viewport)
+{
+    if (ValidViewport(viewport) && mPlayers[viewport])
+        mPlayers[viewport]->SetController(viewport);
+}
+
+void WorldManager::StartAllFades(float target, float duration, int black)
+{
+    for (ViewFade& fade : mFades)
+    {
+        if (black)
+            fade.SetColor(0, 0, 0);
+        fade.Start(target, duration);
+    }
+}
+
+void WorldManager::FadeInViews()
+{
+    for (ViewFade& fade : mFades)
+        fade.mValue = 0.0f;
+    StartAllFades(1.0f, kWorldFadeInDuration, 1);
+}
+
+void WorldManager::DimViews()
+{
+    StartAllFades(kWorldDimValue, kWorldDimDuration, 1);
+}
+
+void WorldManager::UndimViews()
+{
+    StartAllFades(1.0f, kWorldDimDuration, 0);
+}
+
+ViewFade* WorldManager::GetFade(int viewport)
+{
+    return ValidViewport(viewport) ? &mFades[viewport] : nullptr;
+}
+
+Ent* WorldManager::GetRandomEntity(const char* className)
+{
+    if (!mWorldNode || !className)
+        return nullptr;
+    Ent* found[kWorldRandomMax];
+    int count = EntFindAllOfClass(mWorldNode, found, kWorldRandomMax, className);
+    if (count <= 0)
+        return nullptr;
+    int choices = count < kWorldRandomMax - 1 ? count : kWorldRandomMax - 1;
+    return found[SlRandInt(choices)];
+}
+
+const char* WorldManager::GetFileName(int index) const
+{
+    if (index < 0 || index > mLastFile || index >= kWorldMaxFiles)
+        return nullptr;
+    return mFileNames[index];
+}
