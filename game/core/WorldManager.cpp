@@ -177,31 +177,7 @@ int WorldManager::LoadEntityFile(const char* path, Ent* parent)
     char text[kEntityFileLineSize];
     while (SlTextReadLine(reader, text, sizeof text) == 0)
     {
-        int kind = EntityFileParseLine(text, &line.fields);
-        if (kind == ENTITY_LINE_SKIP)
-            continue;
-        if (kind == ENTITY_LINE_BAD)
-        {
-            SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s: no class for %s, skipped\n", path,
-                  line.fields.name);
-            continue;
-        }
-        if (count == kEntityFileMaxEntities)
-        {
-            SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s: more than %i entities, %s skipped\n",
-                  path, kEntityFileMaxEntities, line.fields.name);
-            continue;
-        }
-        SlProgress(1, line.fields.name);
-        line.namedParent = nullptr;
-        if (line.fields.parent[0])
-        {
-            line.namedParent = EntFindName(parent, line.fields.parent);
-            if (!line.namedParent)
-                SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s: parent %s of %s not found\n", path,
-                      line.fields.parent, line.fields.name);
-        }
-        Ent* e = CreateOrUpdate(line);
+        Ent* e = LoadLineEntity(&line, text, count);
         if (e && !Contains(collected, count, e))
             collected[count++] = e;
     }
@@ -211,6 +187,38 @@ int WorldManager::LoadEntityFile(const char* path, Ent* parent)
         EntSend(collected[i], EntMsg::Start);
     SlProgress(1, "done.");
     return count;
+}
+
+// The entity of one line of the "Entities" section, or NULL for a line that makes none; count entities of
+// the file are held already.
+Ent* WorldManager::LoadLineEntity(LoadLine* line, const char* text, int count)
+{
+    int kind = EntityFileParseLine(text, &line->fields);
+    if (kind == ENTITY_LINE_SKIP)
+        return nullptr;
+    const char* name = line->fields.name;
+    if (kind == ENTITY_LINE_BAD)
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s: no class for %s, skipped\n", line->path,
+              name);
+        return nullptr;
+    }
+    if (count >= kEntityFileMaxEntities)
+    {
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s: more than %i entities, %s skipped\n",
+              line->path, kEntityFileMaxEntities, name);
+        return nullptr;
+    }
+    SlProgress(1, name);
+    line->namedParent = nullptr;
+    if (line->fields.parent[0])
+    {
+        line->namedParent = EntFindName(line->parent, line->fields.parent);
+        if (!line->namedParent)
+            SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s: parent %s of %s not found\n", line->path,
+                  line->fields.parent, name);
+    }
+    return CreateOrUpdate(*line);
 }
 
 Ent* WorldManager::CreateOrUpdate(const LoadLine& line)

@@ -144,6 +144,7 @@ class WorldManager
     Ent* CreateNamed(const char* className, const char* name, Ent* parent);
     void ForgetWorldPointers();
     void StoreFileName(int index, const char* path);
+    Ent* LoadLineEntity(LoadLine* line, const char* text, int count);
     Ent* CreateOrUpdate(const LoadLine& line);
     Ent* UpdateExisting(Ent* existing, const LoadLine& line, int sectionStatus);
     Ent* CreateEntity(const LoadLine& line, int startVar1, int startVar2);
