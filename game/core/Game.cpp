@@ -151,6 +151,7 @@ void Game::DispatchInput(SlInputEvent* e)
         return;
     if (mMenuMouse == 1 && (e->type == SL_MOUSE0DOWN || e->type == SL_MOUSEMOVE))
         e->type = SL_VOID;
+    mWorld.OnInput(e);
 }
 
 void Game::PumpInput()
@@ -249,6 +250,7 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
         SlLog(SL_LOG_GENERAL, "Game: the root entities could not be created\n");
 
     mNumCurLocalPlayers = 1;
+    mWorld.mNumPlayers = 1;
     return 0;
 }
 
@@ -276,6 +278,7 @@ int Game::Update(int)
     int timeMs = mTimer ? (int)mTimer->scaledTotal : 0;
     mLastGameTime = mGameTime;
     mGameTime += dt;
+    mWorld.Update(timeMs, dt);
     if (mMenuRoot)
         EntSendTreeUntil(mMenuRoot, EntMsg::Update, 0, EntArgFromFloat(dt), EntArgFromInt(timeMs));
     if (mRoot)
@@ -288,6 +291,7 @@ int Game::Render()
     if (gRendering)
         return 0;
     gRendering = 1;
+    mWorld.Render();
     if (mMenuRoot)
         EntSendTreeUntil(mMenuRoot, EntMsg::Render, 0, nullptr, nullptr);
     gRendering = 0;
@@ -327,10 +331,18 @@ void Game::SetWorldViewport(float x, float y, float w, float h)
     mWorldViewport[3] = h;
 }
 
+void Game::UnloadWorld()
+{
+    mWorld.Disable();
+    mWorld.Unload();
+    mWorld.mNumViewports = 1;
+}
+
 int Game::Shutdown()
 {
     SaveConfig(mSavePath.Path());
     FreeConfigVars();
+    mWorld.Unload();
     DestroyRootEntities();
     if (mTimer)
         SlFree(mTimer);

@@ -5,6 +5,7 @@
 #include "DataPath.h"
 #include "Vec3.h"
 #include "Win32.h"
+#include "WorldManager.h"
 
 #include <cstdint>
 
@@ -47,6 +48,7 @@ class Game
     void StartLevel();
     void SetStatusMessage(const char* text);
     void SetWorldViewport(float x, float y, float w, float h);
+    void UnloadWorld();
 
     // The configuration variables.
     void CreateConfigVars();
@@ -61,9 +63,8 @@ class Game
     int32_t forceOneLap = 0;
     int32_t defaultDetail = 0;
     int32_t detailOverride = 0;
-    int32_t drawWater = 0;
-    int32_t drawHud = 0;
-    int32_t drawParentVis = 0;
+    // Holds the configuration variables "drawWater", "drawHud" and "drawParentVis".
+    WorldManager mWorld;
 
     SlTimer* mTimer = nullptr;
     int32_t drawDevInfo = 0;

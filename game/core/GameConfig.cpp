@@ -33,10 +33,10 @@ void Game::CreateConfigVars()
     VarDbAddBool(db, "lockVsync", at(&lockVsync), 0, kConfigFlags);
     VarDbAddBool(db, "tripleBuffer", at(&tripleBuffer), 0, kConfigFlags);
     VarDbAddBool(db, "debug", at(&debug), 0, kConfigFlags);
-    VarDbAddBool(db, "drawWater", at(&drawWater), 1, kConfigFlags);
+    VarDbAddBool(db, "drawWater", at(&mWorld.drawWater), 1, kConfigFlags);
     VarDbAddBool(db, "drawDevInfo", at(&drawDevInfo), 0, kConfigFlags);
     VarDbAddBool(db, "drawModels", at(&drawModels), 1, kConfigFlags);
-    VarDbAddBool(db, "drawHud", at(&drawHud), 1, kConfigFlags);
+    VarDbAddBool(db, "drawHud", at(&mWorld.drawHud), 1, kConfigFlags);
     VarDbAddBool(db, "wireFrame", at(&wireFrame), 0, kConfigFlags);
     VarDbAddBool(db, "clearScreen", at(&clearScreen), 0, kConfigFlags);
     VarDbAddFloat(db, "observer.x", at(&observer.x), 500, 0, 2500, kConfigFlags);
@@ -44,7 +44,7 @@ void Game::CreateConfigVars()
     VarDbAddFloat(db, "observer.z", at(&observer.z), 500, 0, 2500, kConfigFlags);
     VarDbAddInt(db, "captureSeqNum", at(&captureSeqNum), 0, 0, 100, kConfigFlags);
     VarDbAddBool(db, "quickStart", at(&quickStart), 0, kConfigFlags);
-    VarDbAddBool(db, "drawParentVis", at(&drawParentVis), 1, kConfigFlags);
+    VarDbAddBool(db, "drawParentVis", at(&mWorld.drawParentVis), 1, kConfigFlags);
     VarDbAddBool(db, "developer", at(&mDeveloper), 0, kConfigFlags);
     VarDbAddBool(db, "forceOneLap", at(&forceOneLap), 1, kConfigFlags);
     VarDbAddInt(db, "defaultDetail", at(&defaultDetail), 1, 0, 20, kConfigFlags);

@@ -220,3 +220,20 @@ TEST(GameMenuKeys, NavigationKeysPostTheirMenuEvents)
         }
     }
 }
+
+TEST_F(GameTest, WorldSwitchesAreConfigurationVariables)
+{
+    WriteConfig("[Kx Config]\ndrawWater=0\ndrawHud=0\n");
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(game->mWorld.drawWater, 0);
+    EXPECT_EQ(game->mWorld.drawHud, 0);
+    EXPECT_EQ(game->mWorld.drawParentVis, 1);
+    EXPECT_EQ(game->mWorld.mNumPlayers, 1);
+    game->mWorld.drawParentVis = 0;
+    game->Shutdown();
+    Game::Release();
+    std::string saved = ReadFile(ConfigPath());
+    EXPECT_NE(saved.find("drawParentVis=0"), std::string::npos);
+    EXPECT_NE(saved.find("drawWater=0"), std::string::npos);
+}
