@@ -1,0 +1,399 @@
+#include "SaveStorage.h"
+
+#include "SlDir.h"
+#include "SlFile.h"
+#include "SlLog.h"
+#include "SlPathMap.h"
+#include "SlStr.h"
+#include "Utf16Text.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+struct SaveSearch
+{
+    DIR* dir;
+};
+
+namespace
+{
+constexpr const char* kSaveSubFolder = "Saves\\";
+constexpr const char* kTemporarySuffix = ".tmp";
+constexpr const char16_t kForbidden[] = u"/\\:*?\"<>|";
+
+char gSaveFolder[SL_PATH_SIZE];
+
+int IsForbiddenUnit(char16_t u)
+{
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+        return 1;
+    for (const char16_t* f = kForbidden; *f; ++f)
+    {
+        if (u == *f)
+            return 1;
+    }
+    return 0;
+}
+
+int IsDots(const char16_t* name)
+{
+    return (name[0] == u'.' && name[1] == 0) || (name[0] == u'.' && name[1] == u'.' && name[2] == 0);
+}
+
+// The host path of a data path without its trailing '/', so that a link is seen as the link.
+int HostPath(const char* path, char* host)
+{
+    if (SlPathToHost(path, host, SL_HOST_PATH_SIZE) != 0)
+        return -1;
+    if (strlen(host) > 1)
+        SlStrTrimChar(host, '/');
+    return 0;
+}
+
+int BuildFolder(const char16_t* name, char* out)
+{
+    char utf8[SL_PATH_SIZE];
+    if (!SaveNameIsSafe(name) || Utf16ToUtf8(utf8, sizeof(utf8), name) != 0)
+    {
+        SlLog(SL_LOG_WARNING, "SaveContainer: refusing an unsafe profile name\n");
+        return -1;
+    }
+    if (SlStrCopy(out, SaveGetFolder(), SL_PATH_SIZE) != 0 || SlStrAppend(out, utf8, SL_PATH_SIZE) != 0 ||
+        SlStrAppend(out, "\\", SL_PATH_SIZE) != 0)
+    {
+        SlLog(SL_LOG_WARNING, "SaveContainer: path too long for %s\n", utf8);
+        return -1;
+    }
+    return 0;
+}
+
+// The folder resolves to a child of the save folder, with no link on the way.
+int LiesInSaveFolder(const char* host)
+{
+    char saveHost[SL_HOST_PATH_SIZE];
+    char base[PATH_MAX];
+    char resolved[PATH_MAX];
+    if (HostPath(SaveGetFolder(), saveHost) != 0 || !realpath(saveHost, base) || !realpath(host, resolved))
+        return 0;
+    size_t length = strlen(base);
+    return strncmp(resolved, base, length) == 0 && resolved[length] == '/' &&
+           !strchr(resolved + length + 1, '/');
+}
+
+// 1 for a container folder, 0 when there is none, -1 for something there that must not be used.
+int CheckFolder(const char* folder)
+{
+    char host[SL_HOST_PATH_SIZE];
+    if (HostPath(folder, host) != 0)
+        return -1;
+    struct stat info;
+    if (lstat(host, &info) != 0)
+        return errno == ENOENT ? 0 : -1;
+    if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode) || !LiesInSaveFolder(host))
+    {
+        SlLog(SL_LOG_WARNING, "SaveContainer: %s is not a save folder\n", folder);
+        return -1;
+    }
+    return 1;
+}
+
+int FolderOf(const char16_t* name, char* out)
+{
+    if (BuildFolder(name, out) != 0)
+        return -1;
+    return CheckFolder(out);
+}
+
+SaveContainer* NewContainer(const char* folder)
+{
+    SaveContainer* container = new (std::nothrow) SaveContainer;
+    if (container)
+        SlStrCopy(container->mFolder, folder, sizeof(container->mFolder));
+    return container;
+}
+
+int WriteAll(int fd, const void* data, int size)
+{
+    return SlFileWrite(fd, data, size) == size ? 0 : -1;
+}
+
+int SyncFolderOf(const char* hostFile)
+{
+    char folder[SL_HOST_PATH_SIZE];
+    SlStrCopy(folder, hostFile, sizeof(folder));
+    char* slash = strrchr(folder, '/');
+    if (!slash)
+        return 0;
+    *slash = 0;
+    int fd = open(folder[0] ? folder : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int result = fsync(fd);
+    close(fd);
+    return result;
+}
+
+int WriteTemporary(const char* temporary, const void* data, int size)
+{
+    if (unlink(temporary) != 0 && errno != ENOENT)
+        return -1;
+    int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    int result = WriteAll(fd, data, size) == 0 && fsync(fd) == 0 ? 0 : -1;
+    int savedErrno = errno;
+    if (close(fd) != 0 && result == 0)
+        return -1;
+    errno = savedErrno;
+    return result;
+}
+} // namespace
+
+int SaveSetFolder(const char* folder)
+{
+    if (!folder || strlen(folder) >= sizeof(gSaveFolder))
+    {
+        SlLog(SL_LOG_GENERAL, "SaveSetFolder: folder name too long\n");
+        return -1;
+    }
+    SlStrCopy(gSaveFolder, folder, sizeof(gSaveFolder));
+    return 0;
+}
+
+const char* SaveGetFolder()
+{
+    if (!gSaveFolder[0] && SlExePath(gSaveFolder, kSaveSubFolder) == nullptr)
+        gSaveFolder[0] = 0;
+    return gSaveFolder;
+}
+
+int SaveNameIsSafe(const char16_t* name)
+{
+    if (!name || !name[0] || IsDots(name))
+        return 0;
+    size_t length = Utf16Length(name);
+    if (length >= kSaveNameSize)
+        return 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (IsForbiddenUnit(name[i]))
+            return 0;
+    }
+    char utf8[SL_PATH_SIZE];
+    return Utf16ToUtf8(utf8, sizeof(utf8), name) == 0;
+}
+
+int SaveContainerExists(int, const char16_t* name)
+{
+    char folder[SL_PATH_SIZE];
+    if (!name || !name[0])
+        return 0;
+    return FolderOf(name, folder) == 1;
+}
+
+SaveContainer* SaveContainerOpen(int, const char16_t* name)
+{
+    char folder[SL_PATH_SIZE];
+    if (FolderOf(name, folder) != 1)
+        return nullptr;
+    return NewContainer(folder);
+}
+
+SaveContainer* SaveContainerCreate(int, const char16_t* name)
+{
+    char folder[SL_PATH_SIZE];
+    if (FolderOf(name, folder) != 0)
+        return nullptr;
+    SlDirCreateTree(SaveGetFolder());
+    if (SlDirCreate(folder) != 0)
+    {
+        SlLog(SL_LOG_GENERAL, "SaveContainerCreate: cannot make %s (%s)\n", folder, strerror(errno));
+        return nullptr;
+    }
+    return NewContainer(folder);
+}
+
+void SaveContainerClose(SaveContainer* container)
+{
+    delete container;
+}
+
+int SaveContainerDelete(int, const char16_t* name)
+{
+    char folder[SL_PATH_SIZE];
+    if (FolderOf(name, folder) != 1)
+        return -1;
+    if (SlDirDeleteFiles(folder) != 0 || SlDirRemove(folder) != 0)
+    {
+        SlLog(SL_LOG_GENERAL, "SaveContainerDelete: could not delete %s\n", folder);
+        return -1;
+    }
+    return 0;
+}
+
+int SaveFreeSpace(int)
+{
+    char host[SL_HOST_PATH_SIZE];
+    struct statvfs info;
+    int found = HostPath(SaveGetFolder(), host) == 0 && statvfs(host, &info) == 0;
+    if (!found)
+        found = HostPath(SlProgramFolder(), host) == 0 && statvfs(host, &info) == 0;
+    if (!found)
+    {
+        SlLog(SL_LOG_WARNING, "SaveFreeSpace: cannot read the free space of %s\n", SaveGetFolder());
+        return 0;
+    }
+    unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+    return bytes > kSaveFreeSpaceLimit ? kSaveFreeSpaceCap : static_cast<int>(bytes);
+}
+
+int SaveFilePath(const SaveContainer* container, const char* file, char* out, size_t size)
+{
+    if (!container || !file || SlStrCopy(out, container->mFolder, size) != 0 ||
+        SlStrAppend(out, file, size) != 0)
+    {
+        if (size > 0)
+            out[0] = 0;
+        return -1;
+    }
+    return 0;
+}
+
+int SaveReadFile(const SaveContainer* container, const char* file, void* data, int size)
+{
+    char path[SL_PATH_SIZE];
+    if (SaveFilePath(container, file, path, sizeof(path)) != 0)
+        return -1;
+    SlFileErrorSetActive(0);
+    int fd = SlFileOpen(path, SL_FILE_READ);
+    SlFileErrorSetActive(1);
+    if (fd < 0)
+        return -1;
+    int length = SlFileLength(fd);
+    int result = -1;
+    if (length != size)
+        SlLog(SL_LOG_WARNING, "SaveReadFile: %s has %i bytes, not %i\n", path, length, size);
+    else if (SlFileRead(fd, data, size) != size)
+        SlLog(SL_LOG_WARNING, "SaveReadFile: cannot read %s\n", path);
+    else
+        result = 0;
+    SlFileClose(fd);
+    return result;
+}
+
+int SaveWriteFile(const SaveContainer* container, const char* file, const void* data, int size)
+{
+    char path[SL_PATH_SIZE];
+    char host[SL_HOST_PATH_SIZE];
+    char temporary[SL_HOST_PATH_SIZE];
+    if (SaveFilePath(container, file, path, sizeof(path)) != 0 || HostPath(path, host) != 0 ||
+        SlStrCopy(temporary, host, sizeof(temporary)) != 0 ||
+        SlStrAppend(temporary, kTemporarySuffix, sizeof(temporary)) != 0)
+    {
+        SlLog(SL_LOG_GENERAL, "SaveWriteFile: path too long for %s\n", file ? file : "(null)");
+        return -1;
+    }
+    if (WriteTemporary(temporary, data, size) == 0 && rename(temporary, host) == 0)
+    {
+        SyncFolderOf(host);
+        return 0;
+    }
+    SlLog(SL_LOG_GENERAL, "SaveWriteFile: cannot write %s (%s)\n", path, strerror(errno));
+    unlink(temporary);
+    return -1;
+}
+
+SaveContainerEnum::SaveContainerEnum() : mNames(nullptr), mCapacity(0), mCount(0), mSearch(nullptr)
+{
+    mCurrent[0] = 0;
+}
+
+SaveContainerEnum::~SaveContainerEnum()
+{
+    Restart();
+    delete[] mNames;
+}
+
+void SaveContainerEnum::Restart()
+{
+    if (mSearch)
+    {
+        closedir(mSearch->dir);
+        delete mSearch;
+        mSearch = nullptr;
+    }
+    mCurrent[0] = 0;
+}
+
+int SaveContainerEnum::Next()
+{
+    if (!mSearch)
+    {
+        char host[SL_HOST_PATH_SIZE];
+        DIR* dir = HostPath(SaveGetFolder(), host) == 0 ? opendir(host) : nullptr;
+        if (!dir)
+            return 0;
+        mSearch = new (std::nothrow) SaveSearch{dir};
+        if (!mSearch)
+        {
+            closedir(dir);
+            return 0;
+        }
+    }
+    while (const dirent* entry = readdir(mSearch->dir))
+    {
+        struct stat info;
+        if (fstatat(dirfd(mSearch->dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(info.st_mode))
+            continue;
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        if (Utf16FromUtf8(mCurrent, kSaveNameSize, entry->d_name) == 0 && SaveNameIsSafe(mCurrent))
+            return 1;
+        SlLog(SL_LOG_VERBOSE, "SaveContainerEnum: skipping folder %s\n", entry->d_name);
+    }
+    Restart();
+    return 0;
+}
+
+int SaveContainerEnum::Collect(int max)
+{
+    Restart();
+    mCount = 0;
+    if (max <= 0)
+        return 0;
+    if (mCapacity < max)
+    {
+        char16_t(*names)[kSaveNameSize] = new (std::nothrow) char16_t[max][kSaveNameSize];
+        if (!names)
+            return 0;
+        delete[] mNames;
+        mNames = names;
+        mCapacity = max;
+    }
+    while (mCount < max && Next())
+    {
+        int at = mCount++;
+        for (; at > 0 && Utf16Compare(mNames[at - 1], mCurrent) > 0; --at)
+            Utf16Copy(mNames[at], mNames[at - 1], kSaveNameSize);
+        Utf16Copy(mNames[at], mCurrent, kSaveNameSize);
+    }
+    Restart();
+    return mCount;
+}
+
+const char16_t* SaveContainerEnum::GetName(int index) const
+{
+    if (index < 0 || index >= mCount)
+        return nullptr;
+    return mNames[index];
+}
