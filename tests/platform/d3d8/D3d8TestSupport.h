@@ -183,10 +183,16 @@ class D3d8DeviceTest : public ::testing::Test
     // A pre-transformed rectangle from (x0, y0) to (x1, y1) in window pixels with uv 0..1 and one colour.
     void DrawTlRect(float x0, float y0, float x1, float y1, DWORD colour, float z = 0.5f)
     {
-        std::vector<TlVertex> v = {{x0, y0, z, 1.0f, colour, 0.0f, 0.0f},
-                                   {x1, y0, z, 1.0f, colour, 1.0f, 0.0f},
-                                   {x1, y1, z, 1.0f, colour, 1.0f, 1.0f},
-                                   {x0, y1, z, 1.0f, colour, 0.0f, 1.0f}};
+        DrawTlRectUv(x0, y0, x1, y1, 0.0f, 0.0f, 1.0f, 1.0f, colour, z);
+    }
+
+    void DrawTlRectUv(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                      DWORD colour, float z = 0.5f)
+    {
+        std::vector<TlVertex> v = {{x0, y0, z, 1.0f, colour, u0, v0},
+                                   {x1, y0, z, 1.0f, colour, u1, v0},
+                                   {x1, y1, z, 1.0f, colour, u1, v1},
+                                   {x0, y1, z, 1.0f, colour, u0, v1}};
         IDirect3DVertexBuffer8* vb = Stream(v, kTlFvf);
         EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);
         vb->Release();
@@ -201,6 +207,43 @@ class D3d8DeviceTest : public ::testing::Test
         mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
         mDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
         mDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+
+    // A managed texture whose level 0 holds the given bytes (rows packed).
+    IDirect3DTexture8* MakeTexture(UINT width, UINT height, D3DFORMAT format,
+                                   const std::vector<uint8_t>& bytes, UINT levels = 1)
+    {
+        IDirect3DTexture8* tex = nullptr;
+        EXPECT_EQ(mDevice->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &tex), D3D_OK);
+        if (!tex)
+            return nullptr;
+        FillLevel(tex, 0, bytes);
+        return tex;
+    }
+
+    void FillLevel(IDirect3DTexture8* tex, UINT level, const std::vector<uint8_t>& bytes)
+    {
+        D3DSURFACE_DESC desc;
+        tex->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(tex->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        size_t rows = desc.Format == D3DFMT_DXT1 || desc.Format == D3DFMT_DXT3 || desc.Format == D3DFMT_DXT5
+                          ? (desc.Height + 3) / 4
+                          : desc.Height;
+        size_t rowBytes = bytes.size() / rows;
+        for (size_t y = 0; y < rows; ++y)
+            memcpy((BYTE*)locked.pBits + y * locked.Pitch, &bytes[y * rowBytes], rowBytes);
+        tex->UnlockRect(level);
+    }
+
+    // Stage 0 shows its texture as it is, colour and alpha.
+    void ShowTexture(IDirect3DBaseTexture8* tex)
+    {
+        mDevice->SetTexture(0, tex);
+        mDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        mDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        mDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        mDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     }
 
     void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
