@@ -95,7 +95,8 @@ int LuaScript::LoadFile(const char* path)
         return -1;
     }
     SetName(path);
-    return Start();
+    Start();
+    return 0;
 }
 
 void LuaScript::Reset()

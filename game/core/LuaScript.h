@@ -33,8 +33,9 @@ constexpr const char* kScriptConsoleChunk = "Console";
 class LuaScript
 {
   public:
-    // Loads the file as the script's chunk and starts it. A file that cannot be read or does not compile
-    // leaves the script not loaded, with the message in the error text, a "Syntax Error" box and the log.
+    // Loads the file as the script's chunk and starts it: 0, whatever its first run does. -1 when the file
+    // cannot be read or does not compile, which leaves the script not loaded, with the message in the error
+    // text, a "Syntax Error" box and the log; also -1 while the script's coroutine still runs or waits.
     int LoadFile(const char* path);
     // Clears the wait, the elapsed time and the variables, then runs the script to its first wait or its end.
     int Start();

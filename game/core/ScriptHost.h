@@ -28,8 +28,8 @@ class ScriptHost
 
     // A new script at the head of the list; NULL when out of memory (logged).
     LuaScript* CreateScript();
-    // Unlinks and frees the script. While a script or the scheduler runs, the script is only taken out of the
-    // list's use at once and freed when they return.
+    // Unlinks and frees the script. While a script or the scheduler runs, the script is marked at once (no
+    // longer found, counted or ticked) and freed when they return.
     void DeleteScript(LuaScript* script);
     // The scheduler, once per frame: dt in seconds.
     void Tick(float dt);

@@ -25,6 +25,7 @@ TEST_F(LuaScriptTest, NewScriptIsNotLoadedWithNoError)
 
 TEST_F(LuaScriptTest, SyntaxErrorIsShownAndLoggedAndTheOthersKeepRunning)
 {
+    BeginBoxes();
     LuaScript* other = Run("other.lua", "T.WaitFrame(1) T.Mark('other woke')");
     LuaScript* bad = mHost->CreateScript();
     ASSERT_TRUE(other && bad);
@@ -45,6 +46,7 @@ TEST_F(LuaScriptTest, SyntaxErrorIsShownAndLoggedAndTheOthersKeepRunning)
 
 TEST_F(LuaScriptTest, RuntimeErrorEndsOnlyThatScriptWithOneBox)
 {
+    BeginBoxes();
     LuaScript* bad = RunFixture("runtime_error.lua");
     LuaScript* other = Run("other.lua", "T.WaitFrame(2) T.Mark('other woke')");
     ASSERT_TRUE(bad && other);
@@ -64,8 +66,10 @@ TEST_F(LuaScriptTest, RuntimeErrorEndsOnlyThatScriptWithOneBox)
 
 TEST_F(LuaScriptTest, RuntimeErrorInTheFirstRunIsShownOnceAndNeverResumed)
 {
-    LuaScript* script = Run("first.lua", "T.Mark('ran') error('broken at once')");
+    BeginBoxes();
+    LuaScript* script = mHost->CreateScript();
     ASSERT_NE(nullptr, script);
+    EXPECT_EQ(0, script->LoadFile(WriteScript("first.lua", "T.Mark('ran') error('broken at once')").c_str()));
     EXPECT_EQ(LSS_DONE, script->GetState());
     EXPECT_NE(std::string::npos, std::string(script->GetErrorText()).find("broken at once\n"));
     EXPECT_EQ(-1, script->Resume(0)); // a dead coroutine is not resumed
@@ -79,6 +83,7 @@ TEST_F(LuaScriptTest, MissingFileIsALoadErrorNamingThePath)
     LuaScript* script = mHost->CreateScript();
     ASSERT_NE(nullptr, script);
     std::string path = Fixture("no_such_script.lua");
+    BeginBoxes();
     EXPECT_EQ(-1, script->LoadFile(path.c_str()));
     EXPECT_EQ(LSS_NOTLOADED, script->GetState());
     EXPECT_EQ("cannot read " + path + "\n", script->GetErrorText());
@@ -136,6 +141,7 @@ TEST_F(LuaScriptTest, ConsoleErrorsComeBackAsTextAndAreLogged)
     LuaScript* console = mHost->CreateScript();
     ASSERT_NE(nullptr, console);
     console->SetName("GameConsole");
+    BeginBoxes();
     const char* failing[] = {
         "x = = 1",                   // compile error
         "error('from the console')", // run error
@@ -199,6 +205,7 @@ TEST_F(LuaScriptTest, RunawayScriptsAreStoppedAndTheHostGoesOn)
     for (const char* name : runaways)
     {
         SCOPED_TRACE(name);
+        BeginBoxes();
         LuaScript* script = RunFixture(name);
         ASSERT_NE(nullptr, script);
         EXPECT_EQ(LSS_DONE, script->GetState());

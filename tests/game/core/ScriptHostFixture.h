@@ -1,5 +1,5 @@
 // A script host with a small library "T" of wait and variable functions built on the host's interface, the
-// debug log and the message boxes captured, and scripts written into a temporary folder.
+// debug log captured, and scripts written into a temporary folder.
 #pragma once
 
 #include "LuaScript.h"
@@ -123,6 +123,7 @@ class ScriptHostTest : public ::testing::Test
     int mSavedMask = 0;
     int mSavedOutputs = 0;
     std::string mSavedFile;
+    int mCapturing = 0;
 
     void SetUp() override
     {
@@ -138,7 +139,6 @@ class ScriptHostTest : public ::testing::Test
         SlLogSetFile(mLogFile.c_str());
         SlLogSetOutputs(SL_LOG_TO_FILE);
         SlLogSetMask(-1);
-        testing::internal::CaptureStderr();
         mHost = ScriptHost::Get();
         ASSERT_NE(nullptr, mHost);
         ASSERT_EQ(0, mHost->RegisterLibrary("T", kLibrary));
@@ -148,7 +148,7 @@ class ScriptHostTest : public ::testing::Test
     {
         EXPECT_EQ(0, ScriptHost::Destroy());
         EXPECT_EQ(nullptr, ScriptHost::Instance());
-        testing::internal::GetCapturedStderr();
+        TakeBoxes();
         SlLogSetMask(mSavedMask);
         SlLogSetOutputs(mSavedOutputs);
         SlLogSetFile(mSavedFile.c_str());
@@ -192,12 +192,21 @@ class ScriptHostTest : public ::testing::Test
         return text.str();
     }
 
-    // The message boxes shown since the last call, one "caption: text" line each.
-    static std::string TakeBoxes()
+    // Message boxes go to the standard error, which is captured only between these two calls so that a
+    // sanitizer's report is never swallowed. TakeBoxes gives one "caption: text" line per box.
+    void BeginBoxes()
     {
-        std::string boxes = testing::internal::GetCapturedStderr();
-        testing::internal::CaptureStderr();
-        return boxes;
+        if (!mCapturing)
+            testing::internal::CaptureStderr();
+        mCapturing = 1;
+    }
+
+    std::string TakeBoxes()
+    {
+        if (!mCapturing)
+            return "";
+        mCapturing = 0;
+        return testing::internal::GetCapturedStderr();
     }
 
     static int Count(const std::string& text, const std::string& what)
