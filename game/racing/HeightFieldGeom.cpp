@@ -1,0 +1,375 @@
+#include "HeightFieldGeom.h"
+
+#include "SlLog.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <new>
+
+namespace
+{
+int sClass = -1;
+
+dContactGeom* Slot(dContactGeom* base, int stride, int index)
+{
+    return reinterpret_cast<dContactGeom*>(reinterpret_cast<char*>(base) + (size_t)index * stride);
+}
+
+void UnitBetween(const dReal* from, const dReal* to, dVector3 out)
+{
+    dSubtractVectors3(out, to, from);
+    out[3] = 0;
+    dSafeNormalize3(out);
+}
+
+void UnitCross(const dReal* a, const dReal* b, dVector3 out)
+{
+    dCalcVectorCross3(out, a, b);
+    out[3] = 0;
+    dSafeNormalize3(out);
+}
+
+dReal PointDepth(dGeomID geom, const dReal* p)
+{
+    switch (dGeomGetClass(geom))
+    {
+    case dSphereClass:
+        return dGeomSpherePointDepth(geom, p[0], p[1], p[2]);
+    case dBoxClass:
+        return dGeomBoxPointDepth(geom, p[0], p[1], p[2]);
+    case dCapsuleClass:
+        return dGeomCapsulePointDepth(geom, p[0], p[1], p[2]);
+    default:
+        return 0;
+    }
+}
+
+dColliderFn* SelectCollider(int otherClass)
+{
+    if (otherClass == dSphereClass || otherClass == dBoxClass || otherClass == dCapsuleClass)
+        return HeightFieldGeom::Collide;
+    return nullptr;
+}
+
+void DestroyShape(dGeomID geom)
+{
+    HeightFieldGeom* field = HeightFieldGeom::FromGeom(geom);
+    if (!field)
+        return;
+    if (field->mRay)
+        dGeomDestroy(field->mRay);
+    if (field->mPlane)
+        dGeomDestroy(field->mPlane);
+    field->mRay = field->mPlane = nullptr;
+}
+
+int IsPowerOfTwo(int n)
+{
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+int ValidGrid(const float* heights, int nodeRows, float heightScale, float sideLength, int cellsPerSide)
+{
+    if (!heights)
+        SlLog(SL_LOG_GENERAL, "HeightFieldGeom: no heights\n");
+    else if (!IsPowerOfTwo(cellsPerSide) || cellsPerSide > kHeightFieldMaxCells)
+        SlLog(SL_LOG_GENERAL, "HeightFieldGeom: %d cells a side is not a power of two up to %d\n",
+              cellsPerSide, kHeightFieldMaxCells);
+    else if (nodeRows != cellsPerSide + 1)
+        SlLog(SL_LOG_GENERAL, "HeightFieldGeom: %d node rows for %d cells a side: the grid is not square\n",
+              nodeRows, cellsPerSide);
+    else if (!(sideLength > 0) || !std::isfinite(sideLength) || !std::isfinite(heightScale))
+        SlLog(SL_LOG_GENERAL, "HeightFieldGeom: bad side length %g or height scale %g\n", sideLength,
+              heightScale);
+    else
+        return 1;
+    return 0;
+}
+} // namespace
+
+int HeightFieldGeom::RegisterGeomClass()
+{
+    dGeomClass c = {};
+    c.bytes = sizeof(HeightFieldGeom);
+    c.collider = SelectCollider;
+    c.aabb = ComputeBounds;
+    // No box test: every shape whose box meets the field's is handed to the collider.
+    c.aabb_test = nullptr;
+    c.dtor = DestroyShape;
+    sClass = dCreateGeomClass(&c);
+    return sClass;
+}
+
+void HeightFieldGeom::ForgetGeomClass()
+{
+    sClass = -1;
+}
+
+int HeightFieldGeom::GeomClass()
+{
+    return sClass;
+}
+
+HeightFieldGeom* HeightFieldGeom::FromGeom(dGeomID geom)
+{
+    if (!geom || sClass < 0 || dGeomGetClass(geom) != sClass)
+        return nullptr;
+    return static_cast<HeightFieldGeom*>(dGeomGetClassData(geom));
+}
+
+dGeomID HeightFieldGeom::Create(dSpaceID space, float* heights, int nodeRows, float heightScale,
+                                float sideLength, int cellsPerSide)
+{
+    if (sClass < 0)
+    {
+        SlLog(SL_LOG_GENERAL, "HeightFieldGeom: no physics world\n");
+        return nullptr;
+    }
+    if (!ValidGrid(heights, nodeRows, heightScale, sideLength, cellsPerSide))
+        return nullptr;
+    dGeomID geom = dCreateGeom(sClass);
+    HeightFieldGeom* field = new (dGeomGetClassData(geom)) HeightFieldGeom();
+    field->mGeom = geom;
+    field->mHeights = heights;
+    field->mHeightScale = heightScale;
+    field->mSideLength = sideLength;
+    field->mCellsPerSide = cellsPerSide;
+    field->mCellSize = sideLength / cellsPerSide;
+    field->mMinHeight = FLT_MAX;
+    field->mMaxHeight = -FLT_MAX;
+    for (int j = 0; j <= cellsPerSide; ++j)
+    {
+        for (int i = 0; i <= cellsPerSide; ++i)
+        {
+            float h = field->NodeHeight(i, j);
+            field->mMinHeight = std::min(field->mMinHeight, h);
+            field->mMaxHeight = std::max(field->mMaxHeight, h);
+        }
+    }
+    field->mRay = dCreateRay(nullptr, 1);
+    field->mPlane = dCreatePlane(nullptr, 0, 1, 0, 0);
+    if (space)
+        dSpaceAdd(space, geom);
+    return geom;
+}
+
+float HeightFieldGeom::NodeHeight(int i, int j) const
+{
+    i = std::clamp(i, 0, mCellsPerSide);
+    j = std::clamp(j, 0, mCellsPerSide);
+    return mHeights[i + j * (mCellsPerSide + 1)] * mHeightScale;
+}
+
+float HeightFieldGeom::HeightAt(float x, float z) const
+{
+    // Clamping into the square keeps the cell indices in range (NaN goes to 0) and gives the flat
+    // continuation of the edges outside.
+    dReal px = std::fmin(std::fmax((dReal)x, 0.0), (dReal)mSideLength);
+    dReal pz = std::fmin(std::fmax((dReal)z, 0.0), (dReal)mSideLength);
+    dReal c = mCellSize;
+    int cx = (int)std::floor(px / c);
+    int cz = (int)std::floor(pz / c);
+    dReal u = (px - cx * c) / c;
+    dReal v = (pz - cz * c) / c;
+    dReal h00 = NodeHeight(cx, cz);
+    dReal h10 = NodeHeight(cx + 1, cz);
+    dReal h01 = NodeHeight(cx, cz + 1);
+    dReal h11 = NodeHeight(cx + 1, cz + 1);
+    if (u + v < 1)
+        return (float)(h00 + (h10 - h00) * u + (h01 - h00) * v);
+    return (float)(h11 + (h01 - h11) * (1 - u) + (h10 - h11) * (1 - v));
+}
+
+void HeightFieldGeom::ComputeBounds(dGeomID geom, dReal aabb[6])
+{
+    HeightFieldGeom* field = FromGeom(geom);
+    if (!field)
+        return;
+    aabb[0] = 0;
+    aabb[1] = field->mSideLength;
+    aabb[2] = field->mMinHeight;
+    aabb[3] = field->mMaxHeight;
+    aabb[4] = 0;
+    aabb[5] = field->mSideLength;
+}
+
+void HeightFieldGeom::Corner(int i, int j, dVector3 out) const
+{
+    dAssignVector3(out, i * (dReal)mCellSize, NodeHeight(i, j), j * (dReal)mCellSize);
+}
+
+void HeightFieldGeom::FillContact(dContactGeom* contact, const dReal* pos, const dReal* normal, dReal depth,
+                                  dGeomID other) const
+{
+    dCopyVector3(contact->pos, pos);
+    dCopyVector3(contact->normal, normal);
+    contact->depth = depth;
+    contact->g1 = mGeom;
+    contact->g2 = other;
+    contact->side1 = -1;
+    contact->side2 = -1;
+}
+
+int HeightFieldGeom::Collide(dGeomID terrain, dGeomID other, int flags, dContactGeom* contacts, int stride)
+{
+    HeightFieldGeom* field = FromGeom(terrain);
+    if (!field)
+        return 0;
+    int room = flags & 0xFFFF;
+    if (room == 0)
+        room = 1;
+    dReal aabb[6];
+    dGeomGetAABB(other, aabb);
+    for (dReal bound : aabb)
+    {
+        if (!std::isfinite(bound))
+            return 0;
+    }
+    const dReal c = field->mCellSize;
+    const dReal n = field->mCellsPerSide;
+    int i0 = (int)std::clamp(std::floor(aabb[0] / c), 0.0, n);
+    int i1 = (int)std::clamp(std::floor(aabb[1] / c) + 1, 0.0, n);
+    int j0 = (int)std::clamp(std::floor(aabb[4] / c), 0.0, n);
+    int j1 = (int)std::clamp(std::floor(aabb[5] / c) + 1, 0.0, n);
+    if (i0 >= i1 || j0 >= j1)
+        return 0;
+    if (field->BuriedContact(other, aabb, contacts))
+        return 1;
+    int count = 0;
+    for (int i = i0; i < i1 && count < room; ++i)
+    {
+        for (int j = j0; j < j1 && count < room; ++j)
+            count +=
+                field->CollideCell(i, j, other, room - count, flags, Slot(contacts, stride, count), stride);
+    }
+    return count;
+}
+
+// A shape whose box top lies below the surface at its centre gets one contact straight up.
+int HeightFieldGeom::BuriedContact(dGeomID other, const dReal* aabb, dContactGeom* contact)
+{
+    dReal cx = std::clamp((aabb[0] + aabb[1]) / 2, 0.0, (dReal)mSideLength);
+    dReal cz = std::clamp((aabb[4] + aabb[5]) / 2, 0.0, (dReal)mSideLength);
+    dReal d = HeightAt((float)cx, (float)cz) - aabb[3];
+    if (!(d > 0))
+        return 0;
+    dVector3 pos = {cx, aabb[3], cz, 0};
+    dVector3 down = {0, -1, 0, 0};
+    FillContact(contact, pos, down, std::min(d, (aabb[3] - aabb[2]) / 2), other);
+    return 1;
+}
+
+int HeightFieldGeom::CollideCell(int i, int j, dGeomID other, int room, int flags, dContactGeom* contacts,
+                                 int stride)
+{
+    if (room <= 0)
+        return 0;
+    const int cellFlags = (int)(((unsigned)flags & 0xFFFF0000u) | kHeightFieldCellContacts);
+    int count = EdgeContacts(i, j, other, room, cellFlags, contacts, stride);
+    if (count >= room)
+        return count;
+    dVector3 a, b, c, d, ab, ac, bd, cd, n;
+    Corner(i, j, a);
+    Corner(i + 1, j, b);
+    Corner(i, j + 1, c);
+    Corner(i + 1, j + 1, d);
+    UnitBetween(a, b, ab);
+    UnitBetween(a, c, ac);
+    UnitCross(ac, ab, n);
+    count += TriangleContacts(i, j, n, dCalcVectorDot3(n, a), 0, other, room - count, cellFlags,
+                              Slot(contacts, stride, count), stride);
+    if (count >= room)
+        return count;
+    UnitBetween(b, d, bd);
+    UnitBetween(c, d, cd);
+    UnitCross(bd, cd, n);
+    count += TriangleContacts(i, j, n, dCalcVectorDot3(n, d), 1, other, room - count, cellFlags,
+                              Slot(contacts, stride, count), stride);
+    return count;
+}
+
+int HeightFieldGeom::RayHit(const dReal* from, const dReal* dir, dReal length, dGeomID other, int flags,
+                            dVector3 hit)
+{
+    dGeomRaySet(mRay, from[0], from[1], from[2], dir[0], dir[1], dir[2]);
+    dGeomRaySetLength(mRay, length);
+    dContactGeom found[kHeightFieldCellContacts];
+    if (dCollide(mRay, other, flags, found, sizeof(dContactGeom)) <= 0)
+        return 0;
+    dCopyVector3(hit, found[0].pos);
+    return 1;
+}
+
+// Where an edge of the cell passes through the other shape: rays both ways along it, one contact at the
+// middle of the two hits.
+int HeightFieldGeom::EdgeContacts(int i, int j, dGeomID other, int room, int flags, dContactGeom* contacts,
+                                  int stride)
+{
+    dVector3 a, b, c, d, e, f;
+    Corner(i, j, a);
+    Corner(i + 1, j, b);
+    Corner(i, j + 1, c);
+    Corner(i + 1, j + 1, d);
+    Corner(i + 2, j, e);
+    Corner(i, j + 2, f);
+    const dReal* starts[3] = {b, b, c};
+    const dReal* ends[3] = {c, d, d};
+    dVector3 across[3];
+    UnitBetween(a, d, across[0]);
+    UnitBetween(c, e, across[1]);
+    UnitBetween(f, b, across[2]);
+    dVector3 hits[3][2];
+    dVector3 normals[3];
+    int hit[3][2];
+    for (int k = 0; k < 3; ++k)
+    {
+        dVector3 dir, back;
+        UnitBetween(starts[k], ends[k], dir);
+        dReal length = dCalcPointsDistance3(starts[k], ends[k]);
+        dCopyNegatedVector3(back, dir);
+        UnitCross(dir, across[k], normals[k]);
+        hit[k][0] = RayHit(starts[k], dir, length, other, flags, hits[k][0]);
+        hit[k][1] = RayHit(ends[k], back, length, other, flags, hits[k][1]);
+    }
+    int count = 0;
+    for (int k = 0; k < 3 && count < room; ++k)
+    {
+        if (!hit[k][0] || !hit[k][1])
+            continue;
+        dVector3 mid, normal;
+        dAddVectors3(mid, hits[k][0], hits[k][1]);
+        dScaleVector3(mid, 0.5);
+        dCopyNegatedVector3(normal, normals[k]);
+        FillContact(Slot(contacts, stride, count), mid, normal, PointDepth(other, mid), other);
+        ++count;
+    }
+    return count;
+}
+
+// The plane of one triangle; only contacts inside the cell's square and the triangle's half are kept.
+int HeightFieldGeom::TriangleContacts(int i, int j, const dReal* normal, dReal offset, int upper,
+                                      dGeomID other, int room, int flags, dContactGeom* contacts, int stride)
+{
+    dGeomPlaneSetParams(mPlane, normal[0], normal[1], normal[2], offset);
+    dContactGeom found[kHeightFieldCellContacts];
+    int n = dCollide(other, mPlane, flags, found, sizeof(dContactGeom));
+    const dReal c = mCellSize;
+    const dReal x0 = i * c;
+    const dReal z0 = j * c;
+    int count = 0;
+    for (int k = 0; k < n && count < room; ++k)
+    {
+        const dReal* p = found[k].pos;
+        if (p[0] < x0 || p[0] > x0 + c || p[2] < z0 || p[2] > z0 + c)
+            continue;
+        dReal uv = (p[0] - x0) / c + (p[2] - z0) / c;
+        if (upper ? uv < 1 : uv > 1)
+            continue;
+        dVector3 flipped;
+        dCopyNegatedVector3(flipped, found[k].normal);
+        FillContact(Slot(contacts, stride, count), p, flipped, found[k].depth, other);
+        ++count;
+    }
+    return count;
+}
