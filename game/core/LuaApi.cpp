@@ -10,8 +10,9 @@
 
 namespace
 {
-// The base functions that reach the file system or accept precompiled code. 5.0's base library also had
-// loadlib and require; 5.1 moved them to the package library, which is never opened.
+// The base functions that reach the file system or accept precompiled code, and newproxy, whose finalizers
+// would run script code inside the collector, outside any protected call. 5.0's base library also had loadlib
+// and require; 5.1 moved them to the package library, which is never opened.
 constexpr const char* kRemovedGlobals[] = {"dofile", "loadfile", "load", "loadlib", "require", "newproxy"};
 constexpr const char* kNoMessage = "(error with no message)";
 
@@ -39,6 +40,7 @@ void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize)
     return moved;
 }
 
+// Lua ends the process after this; every call on the main state runs protected so that it is never reached.
 int Panic(lua_State* L)
 {
     const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : kNoMessage;
@@ -180,6 +182,18 @@ int MakeThread(lua_State* L)
     return 0;
 }
 
+int ReleaseRef(lua_State* L)
+{
+    luaL_unref(L, LUA_REGISTRYINDEX, *static_cast<int*>(lua_touserdata(L, 1)));
+    return 0;
+}
+
+int Collect(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
 Heap* HeapOf(lua_State* L)
 {
     void* ud = nullptr;
@@ -270,10 +284,12 @@ lua_State* LuaApiNewThread(lua_State* L, int* ref)
     return args.thread;
 }
 
+// Freeing a reference can grow the registry, and a collection can reallocate the string table: both may run
+// out of memory, so they run protected like everything else on the main state.
 void LuaApiReleaseRef(lua_State* L, int ref)
 {
     if (L)
-        luaL_unref(L, LUA_REGISTRYINDEX, ref);
+        Protected(L, ReleaseRef, &ref, "Releasing a script thread");
 }
 
 int LuaApiLoadText(lua_State* L, const char* text, size_t size, const char* chunkName)
@@ -360,5 +376,5 @@ int LuaApiLimitKb(lua_State* L)
 void LuaApiCollectIfFull(lua_State* L)
 {
     if (L && HeapOf(L)->used > HeapOf(L)->limit / 2)
-        lua_gc(L, LUA_GCCOLLECT, 0);
+        Protected(L, Collect, nullptr, "Collecting garbage");
 }
