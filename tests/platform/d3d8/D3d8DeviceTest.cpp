@@ -324,3 +324,31 @@ TEST(D3d8Math, CatmullRomPassesThroughTheInnerPoints)
     // 0.5 (2 p1 + (p2 - p0) / 2 + (2 p0 - 5 p1 + 4 p2 - p3) / 4 + (-p0 + 3 p1 - 3 p2 + p3) / 8)
     EXPECT_FLOAT_EQ(out.x, 0.5f * (2.0f + 1.5f + 3.0f / 4.0f + (-2.0f) / 8.0f));
 }
+
+TEST_F(D3d8DeviceTest, FullScreenTakesAModeOfTheAdapter)
+{
+    mDevice->Release();
+    mDevice = nullptr;
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(mD3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    D3DPRESENT_PARAMETERS p = mParams;
+    p.Windowed = FALSE;
+    p.BackBufferWidth = 123;
+    p.BackBufferHeight = 45;
+    p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    EXPECT_EQ(mD3d->CreateDevice(0, D3DDEVTYPE_HAL, mHwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &mDevice),
+              D3DERR_INVALIDCALL)
+        << "no such mode";
+    p.BackBufferWidth = mode.Width;
+    p.BackBufferHeight = mode.Height;
+    ASSERT_EQ(mD3d->CreateDevice(0, D3DDEVTYPE_HAL, mHwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &mDevice),
+              D3D_OK);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    IDirect3DSurface8* back = nullptr;
+    mDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DSURFACE_DESC desc;
+    back->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, mode.Width);
+    back->Release();
+}
