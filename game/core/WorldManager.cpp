@@ -1,5 +1,7 @@
 #include "WorldManager.h"
 
+#include "WorldPhysics.h"
+
 #include "Ent3Base.h"
 #include "EntClass.h"
 #include "EntMsg.h"
@@ -76,12 +78,17 @@ struct WorldManager::LoadLine
 WorldManager::WorldManager()
 {
     IdentityMatrix(&mListenerMatrix);
+    mPhysics = WorldGetPhysics();
+    if (mPhysics)
+        mPhysics->acquire(0.0f, kWorldGravityY, 0.0f);
 }
 
 WorldManager::~WorldManager()
 {
     if (mWorldNode)
         Unload();
+    if (mPhysics)
+        mPhysics->release();
 }
 
 Ent* WorldManager::CreateNamed(const char* className, const char* name, Ent* parent)
@@ -372,8 +379,12 @@ void WorldManager::StepFixed(float dt)
     mAccumulator += dt;
     while (mAccumulator >= mStep)
     {
+        if (mPhysics)
+            mPhysics->collide();
         mAccumulator -= mStep;
         EntSendTreeUntil(mWorldNode, EntMsg::FixedStep, 0, EntArgFromFloat(mStep), nullptr);
+        if (mPhysics)
+            mPhysics->step(mStep);
     }
 }
 

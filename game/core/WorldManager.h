@@ -15,10 +15,12 @@
 
 class Obj3Base;
 struct SlInputEvent;
+struct WorldPhysics;
 
 constexpr int kWorldMaxPlayers = 4;
 constexpr int kWorldMaxFiles = 8;
 constexpr float kWorldStep = 1.0f / 180.0f;
+constexpr float kWorldGravityY = -9.8f;
 constexpr float kWorldVisDistance = 2500.0f;
 // GetRandomEntity collects at most this many entities.
 constexpr int kWorldRandomMax = 256;
@@ -107,6 +109,8 @@ class WorldManager
     int32_t mEnabled = 0;
     // The fixed physics steps run; the developer and the editor turn them off.
     int32_t mRunPhysics = 1;
+    // The physics world, taken for the life of the world manager; NULL without physics.
+    const WorldPhysics* mPhysics = nullptr;
     Vec3 mListenerPos = {0.0f, 0.0f, 0.0f};
     Mat4 mListenerMatrix;
     int32_t mPaused = 1;

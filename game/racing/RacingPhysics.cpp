@@ -1,0 +1,46 @@
+#include "RacingPhysics.h"
+
+#include "PhysWorld.h"
+#include "WorldPhysics.h"
+
+namespace
+{
+PhysWorld* gWorld;
+int gHeld;
+
+void Acquire(float gx, float gy, float gz)
+{
+    gWorld = PhysWorld::Acquire();
+    ++gHeld;
+    if (gWorld)
+        gWorld->SetGravity(gx, gy, gz);
+}
+
+void Release()
+{
+    if (gHeld <= 0)
+        return;
+    if (--gHeld == 0)
+        gWorld = nullptr;
+    PhysWorld::Release();
+}
+
+void Collide()
+{
+    if (gWorld)
+        gWorld->Collide();
+}
+
+void Step(float seconds)
+{
+    if (gWorld)
+        gWorld->Step(seconds);
+}
+
+const WorldPhysics kPhysics = {Acquire, Release, Collide, Step};
+} // namespace
+
+const WorldPhysics* RacingPhysics()
+{
+    return &kPhysics;
+}
