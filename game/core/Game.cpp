@@ -6,6 +6,7 @@
 #include "EntNull.h"
 #include "EntWalk.h"
 #include "Obj3Base.h"
+#include "ScriptHost.h"
 #include "SlController.h"
 #include "SlDirectInput.h"
 #include "SlInput.h"
@@ -242,6 +243,10 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
 
     StartDebugLog();
 
+    mScriptHost = ScriptHost::Get();
+    if (!mScriptHost)
+        SlLog(SL_LOG_GENERAL, "Game: no script host, scripts will not run\n");
+
     mTimer = SlTimerCreate();
     if (mTimer)
         SlTimerSetMaxDelta(mTimer, (uint32_t)kGameMaxStepMs);
@@ -278,6 +283,8 @@ int Game::Update(int)
     int timeMs = mTimer ? (int)mTimer->scaledTotal : 0;
     mLastGameTime = mGameTime;
     mGameTime += dt;
+    if (mScriptHost)
+        mScriptHost->Tick(dt);
     mWorld.Update(timeMs, dt);
     if (mMenuRoot)
         EntSendTreeUntil(mMenuRoot, EntMsg::Update, 0, EntArgFromFloat(dt), EntArgFromInt(timeMs));
@@ -348,6 +355,9 @@ int Game::Shutdown()
         SlFree(mTimer);
     mTimer = nullptr;
     EntClassListDestroy();
+    if (mScriptHost)
+        ScriptHost::Destroy();
+    mScriptHost = nullptr;
     StopDebugLog();
     mDataLoaded = 0;
     return 0;

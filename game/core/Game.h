@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class ScriptHost;
 struct Ent;
 struct SlInputEvent;
 struct SlTimer;
@@ -67,6 +68,7 @@ class Game
     WorldManager mWorld;
 
     SlTimer* mTimer = nullptr;
+    ScriptHost* mScriptHost = nullptr;
     int32_t drawDevInfo = 0;
     int32_t drawModels = 1;
     int32_t quickStart = 0;

@@ -2,6 +2,8 @@
 
 #include "Ent.h"
 #include "EntMsg.h"
+#include "LuaScript.h"
+#include "ScriptHost.h"
 #include "SlInput.h"
 #include "SlLog.h"
 #include "SlSystem.h"
@@ -236,4 +238,19 @@ TEST_F(GameTest, WorldSwitchesAreConfigurationVariables)
     std::string saved = ReadFile(ConfigPath());
     EXPECT_NE(saved.find("drawParentVis=0"), std::string::npos);
     EXPECT_NE(saved.find("drawWater=0"), std::string::npos);
+}
+
+TEST_F(GameTest, ScriptsRunOnTheGameClock)
+{
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    ASSERT_NE(game->mScriptHost, nullptr);
+    EXPECT_EQ(ScriptHost::Instance(), game->mScriptHost);
+    LuaScript* script = game->mScriptHost->CreateScript();
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->ExecuteString("gameScriptRan = 1"), 0);
+    EXPECT_EQ(script->GetGlobalNumber("gameScriptRan"), 1.0);
+    game->Shutdown();
+    EXPECT_EQ(ScriptHost::Instance(), nullptr);
+    Game::Release();
 }
