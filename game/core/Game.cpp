@@ -6,6 +6,9 @@
 #include "EntNull.h"
 #include "EntWalk.h"
 #include "Obj3Base.h"
+#include "PartKind.h"
+#include "Profile.h"
+#include "SaveStorage.h"
 #include "ScriptHost.h"
 #include "SlController.h"
 #include "SlDirectInput.h"
@@ -16,7 +19,9 @@
 #include "SlTime.h"
 #include "VarDb.h"
 
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 Game* Game::sInstance = nullptr;
 int Game::sReferences = 0;
@@ -67,13 +72,46 @@ Game::Game()
     SlFileErrorSetEnabled(1);
     mCursorFree = 0;
     ShowCursor(FALSE);
+    for (Profile*& profile : mProfiles)
+        profile = new (std::nothrow) Profile();
+    ResetPlayerNames();
 }
 
 Game::~Game()
 {
     FreeConfigVars();
+    FreeProfiles();
     if (mTimer)
         SlFree(mTimer);
+}
+
+void Game::ResetPlayerNames()
+{
+    for (int i = 0; i < kGameLocalPlayers; ++i)
+    {
+        if (!mProfiles[i])
+            continue;
+        char name[16];
+        snprintf(name, sizeof(name), "Player %d", i + 1);
+        for (int c = 0; c < kProfileNameSize; ++c)
+        {
+            mProfiles[i]->mName[c] = (char16_t)(unsigned char)name[c];
+            if (!name[c])
+                break;
+        }
+        mProfiles[i]->mName[kProfileNameSize - 1] = 0;
+        for (int32_t& chosen : mProfiles[i]->mChosen)
+            chosen = 0;
+    }
+}
+
+void Game::FreeProfiles()
+{
+    for (Profile*& profile : mProfiles)
+    {
+        delete profile;
+        profile = nullptr;
+    }
 }
 
 void Game::SetCursorMode(HWND window, int free)
@@ -235,6 +273,7 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
 
     mDataPath.SetProgramDir("Data\\");
     mSavePath.SetProgramDir("Saves\\");
+    SaveSetFolder(mSavePath.Path());
 
     CreateConfigVars();
     DataPath config = mSavePath;
@@ -347,10 +386,13 @@ void Game::UnloadWorld()
 
 int Game::Shutdown()
 {
+    if (mProfiles[0] && mProfiles[0]->Save() != 0)
+        SlLog(SL_LOG_GENERAL, "Game: the main player's profile could not be saved\n");
     SaveConfig(mSavePath.Path());
     FreeConfigVars();
     mWorld.Unload();
     DestroyRootEntities();
+    FreeProfiles();
     if (mTimer)
         SlFree(mTimer);
     mTimer = nullptr;

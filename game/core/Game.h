@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class Profile;
 class ScriptHost;
 struct Ent;
 struct SlInputEvent;
@@ -21,6 +22,7 @@ constexpr int kGameConfigVarCapacity = 30;
 constexpr float kGameMaxStepMs = 33;
 constexpr int kGameFpsPeriodMs = 500;
 constexpr int kGamePads = 4;
+constexpr int kGameLocalPlayers = 4;
 
 class Game
 {
@@ -49,6 +51,8 @@ class Game
     void StartLevel();
     void SetStatusMessage(const char* text);
     void SetWorldViewport(float x, float y, float w, float h);
+    // "Player 1" to "Player 4", every chosen part the first; the profiles stay unchanged for saving.
+    void ResetPlayerNames();
     void UnloadWorld();
 
     // The configuration variables.
@@ -77,6 +81,8 @@ class Game
     float mFps = 0;
     DataPath mDataPath;
     DataPath mSavePath;
+    // The profile of each local player; 0 is the main player.
+    Profile* mProfiles[kGameLocalPlayers] = {};
     int32_t mNumRacers = 4;
     int32_t mDataLoaded = 0;
     int32_t mQuit = 0;
@@ -117,6 +123,7 @@ class Game
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
+    void FreeProfiles();
     void StartDebugLog();
     void StopDebugLog();
     int RegisterStartupClasses();

@@ -3,6 +3,8 @@
 #include "Ent.h"
 #include "EntMsg.h"
 #include "LuaScript.h"
+#include "Profile.h"
+#include "SaveStorage.h"
 #include "ScriptHost.h"
 #include "SlInput.h"
 #include "SlLog.h"
@@ -253,4 +255,34 @@ TEST_F(GameTest, ScriptsRunOnTheGameClock)
     game->Shutdown();
     EXPECT_EQ(ScriptHost::Instance(), nullptr);
     Game::Release();
+}
+
+TEST_F(GameTest, ProfilesAreNamedAndTheMainOneIsSavedWhenChanged)
+{
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    for (int i = 0; i < kGameLocalPlayers; ++i)
+    {
+        ASSERT_NE(game->mProfiles[i], nullptr);
+        std::u16string expected = u"Player " + std::u16string(1, (char16_t)(u'1' + i));
+        EXPECT_EQ(std::u16string(game->mProfiles[i]->mName), expected);
+        EXPECT_FALSE(game->mProfiles[i]->IsDirty());
+    }
+    game->Shutdown();
+    Game::Release();
+    struct stat st;
+    EXPECT_NE(stat((mFolder + "Saves/Player 1").c_str(), &st), 0) << "an unchanged profile writes nothing";
+
+    game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    game->mProfiles[0]->mBragsTotal = 1234;
+    game->mProfiles[0]->MarkDirty();
+    game->Shutdown();
+    Game::Release();
+    EXPECT_EQ(stat((mFolder + "Saves/Player 1").c_str(), &st), 0);
+
+    Profile loaded;
+    EXPECT_EQ(loaded.Load(u"Player 1"), 0);
+    EXPECT_EQ(loaded.mBragsTotal, 1234);
+    SaveContainerDelete(0, u"Player 1");
 }
