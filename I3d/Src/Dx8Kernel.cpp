@@ -35,6 +35,19 @@ DWORD FloatBits(float f)
     return bits;
 }
 
+// 0.95f is not exact, so 640 x 0.025 comes out a hair above 16: without the tolerance the left margin
+// would be a pixel wider than the right one.
+constexpr float kMarginTolerance = 1e-3f;
+
+float MarginCeil(float v)
+{
+    return ceilf(v - kMarginTolerance);
+}
+float MarginFloor(float v)
+{
+    return floorf(v + kMarginTolerance);
+}
+
 void ResetScreenRecord()
 {
     memset(&D3dScreen, 0, sizeof D3dScreen);
@@ -472,10 +485,10 @@ void D3dUpdateSafeArea()
     float b = (1.0f - D3dScreen.safeFraction) * 0.5f;
     float w = (float)D3dScreen.screenWidth;
     float h = (float)D3dScreen.screenHeight;
-    D3dScreen.safeLeft = ceilf(w * b);
-    D3dScreen.safeRight = w - floorf(b * w);
-    D3dScreen.safeTop = ceilf(b * h);
-    D3dScreen.safeBottom = h - floorf(b * h);
+    D3dScreen.safeLeft = MarginCeil(w * b);
+    D3dScreen.safeRight = w - MarginFloor(b * w);
+    D3dScreen.safeTop = MarginCeil(b * h);
+    D3dScreen.safeBottom = h - MarginFloor(b * h);
 }
 
 int D3dResize(int width, int height)

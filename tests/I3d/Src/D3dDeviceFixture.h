@@ -1,0 +1,67 @@
+// A window with the kernel's device on it for the tests that draw; skipped without a display.
+#pragma once
+
+#include "D3dState.h"
+#include "Dx8Kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+constexpr int kKernelTestWidth = 64;
+constexpr int kKernelTestHeight = 48;
+
+inline LRESULT CALLBACK D3dKernelTestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class D3dDeviceFixture : public ::testing::Test
+{
+  protected:
+    HWND mHwnd = nullptr;
+    std::string mDir;
+
+    void SetUp() override
+    {
+        setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
+        if (!Win32HasDisplay())
+            GTEST_SKIP() << "no display";
+        WNDCLASSEX wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = D3dKernelTestProc;
+        wc.lpszClassName = "D3dKernelTest";
+        RegisterClassEx(&wc);
+        RECT frame = {0, 0, kKernelTestWidth, kKernelTestHeight};
+        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+        mHwnd = CreateWindowEx(0, "D3dKernelTest", "kernel test", WS_OVERLAPPEDWINDOW, 0, 0,
+                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr,
+                               nullptr);
+        ASSERT_NE(mHwnd, nullptr);
+        ShowWindow(mHwnd, SW_SHOW);
+        char dir[] = "/tmp/d3dkernelXXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        mDir = dir;
+        ASSERT_EQ(D3dInit(), 0);
+        ASSERT_EQ(D3dCreateDevice(0, mHwnd, 1, kKernelTestWidth, kKernelTestHeight, D3DFMT_X8R8G8B8,
+                                  D3D_DEVICE_LOCKABLE_BACKBUFFER),
+                  0);
+    }
+
+    void TearDown() override
+    {
+        D3dShutdown();
+        D3dSetClearColor(0.0f, 0.0f, 0.0f);
+        D3dSetClearZ(1.0f);
+        D3dSetClearStencil(0);
+        if (mHwnd)
+            DestroyWindow(mHwnd);
+        if (!mDir.empty())
+            system(("rm -rf " + mDir).c_str());
+    }
+
+    std::string Temp(const char* name) const { return mDir + "/" + name; }
+    IDirect3DDevice8* Device() const { return D3dScreen.device; }
+};
