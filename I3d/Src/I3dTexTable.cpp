@@ -47,6 +47,14 @@ void CopyUpper(char* dst, const char* src, size_t n, int dstSize)
     dst[n] = 0;
 }
 
+void FreeEntry(int tex, I3dTexEntry* e)
+{
+    UnbindStages(tex);
+    if (e->texture)
+        e->texture->Release();
+    ClearEntry(e);
+}
+
 } // namespace
 
 int I3dTexCreateTable(int count)
@@ -118,7 +126,7 @@ int I3dTexRelease(int tex)
         return 0;
     if (--e->refCount > 0)
         return e->refCount;
-    I3dTexFree(tex);
+    FreeEntry(tex, e);
     return 0;
 }
 
@@ -135,10 +143,7 @@ int I3dTexFree(int tex)
     I3dTexEntry* e = I3dTexGet(tex);
     if (!e || (e->refCount <= 0 && !e->texture))
         return -1;
-    UnbindStages(tex);
-    if (e->texture)
-        e->texture->Release();
-    ClearEntry(e);
+    FreeEntry(tex, e);
     return 0;
 }
 
