@@ -5,10 +5,12 @@
 #include "EntMsg.h"
 #include "EntNull.h"
 #include "EntWalk.h"
+#include "LuaScript.h"
 #include "Obj3Base.h"
 #include "PartKind.h"
 #include "Profile.h"
 #include "SaveStorage.h"
+#include "Rumble.h"
 #include "ScriptHost.h"
 #include "SlController.h"
 #include "SlDirectInput.h"
@@ -75,6 +77,7 @@ Game::Game()
     for (Profile*& profile : mProfiles)
         profile = new (std::nothrow) Profile();
     ResetPlayerNames();
+    mPad.BindPad(0);
 }
 
 Game::~Game()
@@ -185,9 +188,11 @@ void Game::MapMenuKeys(const SlInputEvent& e)
 
 void Game::DispatchInput(SlInputEvent* e)
 {
+    mPad.OnInputEvent(e);
     MapMenuKeys(*e);
     if (!mInputEnabled)
         return;
+    mActionMap.TranslateEvent(e);
     if (mMenuMouse == 1 && (e->type == SL_MOUSE0DOWN || e->type == SL_MOUSEMOVE))
         e->type = SL_VOID;
     mWorld.OnInput(e);
@@ -298,6 +303,37 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
     return 0;
 }
 
+void Game::RunStartupScript()
+{
+    if (!mScriptHost)
+        return;
+    mStartupScript = mScriptHost->CreateScript();
+    if (!mStartupScript)
+        return;
+    mStartupScript->SetAutoDelete(1);
+    DataPath path = mDataPath;
+    path.SetFile(kGameStartupScript);
+    if (mStartupScript->LoadFile(path.Path()) != 0)
+        SlLog(SL_LOG_GENERAL, "Game: the start-up script %s did not run\n", path.Path());
+}
+
+void Game::LoadGameData()
+{
+    if (mDataLoaded)
+        return;
+    SlProgress(1, "Init Entity Classes");
+    SlProgress(1, "Reading game data");
+    SlProgress(1, "Menu precache");
+    SlProgress(1, "Asset precache");
+    SlProgress(1, "");
+    SlProgress(1, "");
+    RumbleInit();
+    RunStartupScript();
+    gameOver = 1;
+    SlMouseAcquire(1);
+    mDataLoaded = 1;
+}
+
 void Game::AdvanceTimer()
 {
     if (!mTimer)
@@ -327,8 +363,10 @@ int Game::Update(int)
     mWorld.Update(timeMs, dt);
     if (mMenuRoot)
         EntSendTreeUntil(mMenuRoot, EntMsg::Update, 0, EntArgFromFloat(dt), EntArgFromInt(timeMs));
+    mPad.Update(dt);
     if (mRoot)
         EntPurge(mRoot);
+    RumbleUpdate(dt);
     return mQuit;
 }
 
@@ -391,6 +429,7 @@ int Game::Shutdown()
     SaveConfig(mSavePath.Path());
     FreeConfigVars();
     mWorld.Unload();
+    RumbleShutdown();
     DestroyRootEntities();
     FreeProfiles();
     if (mTimer)

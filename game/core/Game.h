@@ -2,13 +2,16 @@
 // frame; reached everywhere through Game::Get.
 #pragma once
 
+#include "ActionMap.h"
 #include "DataPath.h"
+#include "VirtualPad.h"
 #include "Vec3.h"
 #include "Win32.h"
 #include "WorldManager.h"
 
 #include <cstdint>
 
+class LuaScript;
 class Profile;
 class ScriptHost;
 struct Ent;
@@ -23,6 +26,7 @@ constexpr float kGameMaxStepMs = 33;
 constexpr int kGameFpsPeriodMs = 500;
 constexpr int kGamePads = 4;
 constexpr int kGameLocalPlayers = 4;
+constexpr const char* kGameStartupScript = "StartupQuick.lua";
 
 class Game
 {
@@ -32,6 +36,8 @@ class Game
     static Game* Instance() { return sInstance; }
 
     int Init(int argc, char** argv, HWND hwnd, HINSTANCE instance);
+    // Once, from the loading screen.
+    void LoadGameData();
     int Update(int unused);
     void PumpInput();
     // Posts the menu event of a navigation key (Esc, Enter, the arrows and the keypad arrows).
@@ -70,9 +76,12 @@ class Game
     int32_t detailOverride = 0;
     // Holds the configuration variables "drawWater", "drawHud" and "drawParentVis".
     WorldManager mWorld;
+    ActionMap mActionMap;
+    VirtualPad mPad;
 
     SlTimer* mTimer = nullptr;
     ScriptHost* mScriptHost = nullptr;
+    LuaScript* mStartupScript = nullptr;
     int32_t drawDevInfo = 0;
     int32_t drawModels = 1;
     int32_t quickStart = 0;
@@ -130,6 +139,7 @@ class Game
     int CreateRootEntities();
     void DestroyRootEntities();
     void AdvanceTimer();
+    void RunStartupScript();
     void DispatchInput(SlInputEvent* e);
 
     static Game* sInstance;

@@ -286,3 +286,23 @@ TEST_F(GameTest, ProfilesAreNamedAndTheMainOneIsSavedWhenChanged)
     EXPECT_EQ(loaded.mBragsTotal, 1234);
     SaveContainerDelete(0, u"Player 1");
 }
+
+TEST_F(GameTest, LoadingTheGameDataRunsTheStartupScriptOnce)
+{
+    mkdir((mFolder + "Data").c_str(), 0755);
+    std::string script = mFolder + "Data/StartupQuick.lua";
+    std::ofstream(script) << "startupRuns = (startupRuns or 0) + 1\n";
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    ASSERT_NE(game->mScriptHost, nullptr);
+    game->LoadGameData();
+    EXPECT_EQ(game->mDataLoaded, 1);
+    EXPECT_EQ(game->gameOver, 1);
+    game->LoadGameData();
+    LuaScript* probe = game->mScriptHost->CreateScript();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->GetGlobalNumber("startupRuns"), 1.0) << "a second load does nothing";
+    game->Shutdown();
+    Game::Release();
+    remove(script.c_str());
+}
