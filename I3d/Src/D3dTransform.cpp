@@ -1,5 +1,6 @@
 #include "D3dTransform.h"
 
+#include "D3dDraw.h"
 #include "Dx8Kernel.h"
 #include "I3dMath.h"
 
@@ -78,6 +79,7 @@ int D3dSetViewMatrix(const Mat4* m)
     D3dCurViewMatrix = *m;
     UpdateProducts();
     UpdateViewProj();
+    D3dUpdateBillboardOffsets(m);
     return Send(D3DTS_VIEW, m);
 }
 

@@ -1,11 +1,14 @@
 #include "Dx8Kernel.h"
 
 #include "D3dMaterial.h"
+#include "D3dRenderToTexture.h"
 #include "D3dStageState.h"
 #include "D3dState.h"
 #include "D3dTransform.h"
 #include "D3dViewport.h"
 #include "D3dx8.h"
+#include "I3dTexFormat.h"
+#include "I3dTexTable.h"
 #include "SlLog.h"
 
 #include <cmath>
@@ -186,6 +189,7 @@ void SetDirectStates(IDirect3DDevice8* device)
 void SetCreationStates()
 {
     D3dSetViewport(0, 0, D3dScreen.screenWidth, D3dScreen.screenHeight);
+    I3dTexResetFormatMap();
     SetDefaultMaterial();
     D3dSetFillMode(D3DFILL_SOLID);
     SetDirectStates(D3dScreen.device);
@@ -249,6 +253,7 @@ int D3dInit()
     D3dScreen.library = library;
     D3dScreen.create = create;
     D3dScreen.direct3d = direct3d;
+    I3dTexFreeTable();
     D3dMaterialKeepAlpha = 0;
     D3dSetFarClip(D3D_DEFAULT_FAR_CLIP);
     D3dResetStateCache();
@@ -262,6 +267,8 @@ int D3dShutdown()
 {
     if (!D3dScreen.direct3d)
         return -1;
+    D3dRenderToTextureCancel();
+    I3dTexFreeTable();
     ReleaseDevice();
     D3dScreen.direct3d->Release();
     D3dScreen.direct3d = nullptr;

@@ -34,6 +34,7 @@ struct D3dRenderToTexture
     IDirect3DSurface8* savedTarget;
     IDirect3DSurface8* savedDepth;
     IDirect3DTexture8* target;
+    IDirect3DSurface8* targetSurface;
     IDirect3DSurface8* depth;
 };
 
