@@ -2,6 +2,7 @@
 
 #include "D3d8Buffer.h"
 #include "D3d8Direct3D.h"
+#include "D3d8Log.h"
 #include "D3d8Surface.h"
 #include "D3d8Texture.h"
 
@@ -12,11 +13,6 @@
 namespace
 {
 constexpr UINT kMaxPrimitives = 0xFFFFF;
-
-void Log(const char* text)
-{
-    OutputDebugString(text);
-}
 
 void IdentityRamp(D3DGAMMARAMP* ramp)
 {
@@ -47,7 +43,7 @@ HRESULT D3d8Device::Create(D3d8Direct3D* direct3d, UINT adapter, HWND focusWindo
 {
     *out = nullptr;
     if (behavior & D3DCREATE_MULTITHREADED)
-        Log("d3d8: D3DCREATE_MULTITHREADED ignored: call the device from the thread that created it\n");
+        D3d8Log("d3d8: D3DCREATE_MULTITHREADED ignored: call the device from the thread that created it\n");
     HWND window = params->hDeviceWindow ? params->hDeviceWindow : focusWindow;
     D3d8Device* device = new D3d8Device(direct3d, adapter);
     HRESULT hr = device->Init(window, params);
@@ -117,7 +113,7 @@ HRESULT D3d8Device::ApplyDisplayMode(const D3DPRESENT_PARAMETERS& p)
         if (SDL_SetWindowDisplayMode(mWindow, &m) != 0 ||
             SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN) != 0)
         {
-            fprintf(stderr, "d3d8: full screen %ux%u failed: %s\n", p.BackBufferWidth, p.BackBufferHeight,
+            D3d8Log("d3d8: full screen %ux%u failed: %s\n", p.BackBufferWidth, p.BackBufferHeight,
                     SDL_GetError());
             return D3DERR_NOTAVAILABLE;
         }
@@ -138,7 +134,14 @@ HRESULT D3d8Device::CreateContext()
     mContext = SDL_GL_CreateContext(mWindow);
     if (!mContext)
     {
-        fprintf(stderr, "d3d8: no OpenGL context on the window: %s\n", SDL_GetError());
+        D3d8Log("d3d8: no OpenGL context on the window: %s\n", SDL_GetError());
+        return D3DERR_NOTAVAILABLE;
+    }
+    // The game destroys its window before it releases the device and its resources.
+    mSpareWindow = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!mSpareWindow)
+    {
+        D3d8Log("d3d8: no spare window for the context: %s\n", SDL_GetError());
         return D3DERR_NOTAVAILABLE;
     }
     SDL_GL_MakeCurrent(mWindow, mContext);
@@ -146,7 +149,7 @@ HRESULT D3d8Device::CreateContext()
     const char* missing = "";
     if (!D3d8GlInfoUsable(mGl, &missing))
     {
-        fprintf(stderr, "d3d8: the OpenGL context lacks %s\n", missing);
+        D3d8Log("d3d8: the OpenGL context lacks %s\n", missing);
         return D3DERR_NOTAVAILABLE;
     }
     D3d8GlInfoCaps(mGl, mAdapter, &mCaps);
@@ -277,14 +280,16 @@ D3d8Device::~D3d8Device()
         glDeleteFramebuffers(1, &mFbo);
         glDeleteFramebuffers(1, &mScratchFbo);
         mPipe.Shutdown();
-        SDL_GL_MakeCurrent(mWindow, nullptr);
+        SDL_GL_MakeCurrent(WindowAlive() ? mWindow : mSpareWindow, nullptr);
         SDL_GL_DeleteContext(mContext);
     }
     else
         DestroyTargets();
-    if (mGammaSaved)
+    if (mSpareWindow)
+        SDL_DestroyWindow(mSpareWindow);
+    if (mGammaSaved && WindowAlive())
         SDL_SetWindowGammaRamp(mWindow, mSavedGamma.red, mSavedGamma.green, mSavedGamma.blue);
-    if (mFullScreen)
+    if (mFullScreen && WindowAlive())
         SDL_SetWindowFullscreen(mWindow, 0);
     mDirect3D->Release();
 }
@@ -302,10 +307,18 @@ ULONG D3d8Device::Release()
     return left;
 }
 
+int D3d8Device::WindowAlive() const
+{
+    return mWindow && Win32NativeWindow(mHwnd) == mWindow;
+}
+
 void D3d8Device::MakeCurrent()
 {
-    if (mContext && SDL_GL_GetCurrentContext() != mContext)
-        SDL_GL_MakeCurrent(mWindow, mContext);
+    if (!mContext)
+        return;
+    SDL_Window* target = WindowAlive() ? mWindow : mSpareWindow;
+    if (SDL_GL_GetCurrentContext() != mContext || SDL_GL_GetCurrentWindow() != target)
+        SDL_GL_MakeCurrent(target, mContext);
 }
 
 void D3d8Device::Track(D3d8Resource* resource)
@@ -370,7 +383,7 @@ HRESULT D3d8Device::GetDisplayMode(D3DDISPLAYMODE* mode)
     if (!mode)
         return D3DERR_INVALIDCALL;
     SDL_DisplayMode m;
-    int display = SDL_GetWindowDisplayIndex(mWindow);
+    int display = WindowAlive() ? SDL_GetWindowDisplayIndex(mWindow) : (int)mAdapter;
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &m) != 0)
         return D3DERR_INVALIDCALL;
     *mode = {(UINT)m.w, (UINT)m.h, (UINT)m.refresh_rate, D3d8DisplayFormat(m.format)};
@@ -379,7 +392,7 @@ HRESULT D3d8Device::GetDisplayMode(D3DDISPLAYMODE* mode)
 
 HRESULT D3d8Device::Reset(D3DPRESENT_PARAMETERS* params)
 {
-    if (!params)
+    if (!params || !WindowAlive())
         return D3DERR_INVALIDCALL;
     if (mLost == 1)
         return D3DERR_DEVICELOST;
@@ -388,7 +401,7 @@ HRESULT D3d8Device::Reset(D3DPRESENT_PARAMETERS* params)
     int alive = CountDefaultPool();
     if (alive > 0)
     {
-        fprintf(stderr, "d3d8: Reset refused: %d default-pool resources are still alive\n", alive);
+        D3d8Log("d3d8: Reset refused: %d default-pool resources are still alive\n", alive);
         AttachTargets(mBackBuffer->Surface(0, 0), mAutoDepth);
         return D3DERR_INVALIDCALL;
     }
@@ -420,7 +433,7 @@ HRESULT D3d8Device::Present(const RECT* sourceRect, const RECT* destRect, HWND d
 {
     if (mLost)
         return D3DERR_DEVICELOST;
-    if (destWindowOverride && destWindowOverride != mHwnd)
+    if ((destWindowOverride && destWindowOverride != mHwnd) || !WindowAlive())
         return D3DERR_INVALIDCALL;
     MakeCurrent();
     Blit(sourceRect, destRect);
@@ -455,6 +468,8 @@ void D3d8Device::Blit(const RECT* sourceRect, const RECT* destRect)
 
 int D3d8Device::ReadWindow(DWORD* out, int width, int height)
 {
+    if (!WindowAlive())
+        return -1;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(mWindow, &w, &h);
     if (width > w || height > h)
@@ -486,7 +501,8 @@ void D3d8Device::SetGammaRamp(DWORD, const D3DGAMMARAMP* ramp)
         return;
     mGamma = *ramp;
     // Displays without gamma ramps keep the stored values only.
-    SDL_SetWindowGammaRamp(mWindow, mGamma.red, mGamma.green, mGamma.blue);
+    if (WindowAlive())
+        SDL_SetWindowGammaRamp(mWindow, mGamma.red, mGamma.green, mGamma.blue);
 }
 
 void D3d8Device::GetGammaRamp(D3DGAMMARAMP* ramp)
@@ -1004,7 +1020,7 @@ HRESULT D3d8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT numVe
     uint64_t end = ((uint64_t)mBaseVertex + hi) * mStride + (UINT)mLayout.stride;
     if (end > mStream->Store()->Length())
     {
-        fprintf(stderr, "d3d8: DrawIndexedPrimitive: index %u (base %u) is past the vertex buffer\n", hi,
+        D3d8Log("d3d8: DrawIndexedPrimitive: index %u (base %u) is past the vertex buffer\n", hi,
                 mBaseVertex);
         return D3DERR_INVALIDCALL;
     }

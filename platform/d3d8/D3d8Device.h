@@ -117,12 +117,14 @@ class D3d8Device final : public IDirect3DDevice8
     const float* PretransformedPositions(UINT first, UINT count);
     void Blit(const RECT* sourceRect, const RECT* destRect);
     int CountDefaultPool() const;
+    int WindowAlive() const;
 
     ULONG mRefs = 1;
     D3d8Direct3D* mDirect3D;
     UINT mAdapter;
     HWND mHwnd = nullptr;
     SDL_Window* mWindow = nullptr;
+    SDL_Window* mSpareWindow = nullptr; // keeps the context usable after the window is destroyed
     SDL_GLContext mContext = nullptr;
     D3DPRESENT_PARAMETERS mParams = {};
     D3d8GlInfo mGl = {};

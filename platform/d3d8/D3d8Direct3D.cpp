@@ -1,4 +1,5 @@
 #include "D3d8Direct3D.h"
+#include "D3d8Log.h"
 
 #include "D3d8Device.h"
 
@@ -30,11 +31,11 @@ int Probe()
         const char* missing = "";
         gProbeState = D3d8GlInfoUsable(gProbe, &missing) ? 1 : -1;
         if (gProbeState < 0)
-            fprintf(stderr, "d3d8: the OpenGL context lacks %s\n", missing);
+            D3d8Log("d3d8: the OpenGL context lacks %s\n", missing);
         SDL_GL_DeleteContext(context);
     }
     else
-        fprintf(stderr, "d3d8: no OpenGL context: %s\n", SDL_GetError());
+        D3d8Log("d3d8: no OpenGL context: %s\n", SDL_GetError());
     if (window)
         SDL_DestroyWindow(window);
     if (previous)

@@ -2,6 +2,7 @@
 #include "D3d8Device.h"
 #include "D3d8Format.h"
 #include "D3d8Image.h"
+#include "D3d8Log.h"
 #include "D3d8Path.h"
 #include "D3d8Texture.h"
 #include "D3d8Tga.h"
@@ -22,9 +23,7 @@ struct Source
 
 void Warn(const char* path, const std::string& why)
 {
-    char line[1024];
-    snprintf(line, sizeof(line), "D3DX: %s: %s\n", path, why.c_str());
-    OutputDebugString(line);
+    D3d8Log("D3DX: %s: %s\n", path, why.c_str());
 }
 
 int StartsWith(const std::vector<uint8_t>& data, const char* magic, size_t n)

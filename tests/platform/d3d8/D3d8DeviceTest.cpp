@@ -352,3 +352,25 @@ TEST_F(D3d8DeviceTest, FullScreenTakesAModeOfTheAdapter)
     EXPECT_EQ(desc.Width, mode.Width);
     back->Release();
 }
+
+TEST_F(D3d8DeviceTest, ResourcesAndTheDeviceOutliveTheWindow)
+{
+    IDirect3DTexture8* tex = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(mDevice->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb), D3D_OK);
+    mDevice->SetTexture(0, tex);
+    DestroyWindow(mHwnd);
+    mHwnd = nullptr;
+    EXPECT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(tex->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    *(DWORD*)locked.pBits = 0xFF123456;
+    EXPECT_EQ(tex->UnlockRect(0), D3D_OK);
+    ASSERT_EQ(tex->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(*(DWORD*)locked.pBits, 0xFF123456u);
+    tex->UnlockRect(0);
+    mDevice->SetTexture(0, nullptr);
+    EXPECT_EQ(tex->Release(), 0u);
+    EXPECT_EQ(vb->Release(), 0u);
+}

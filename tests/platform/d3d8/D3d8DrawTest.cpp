@@ -486,3 +486,59 @@ TEST_F(D3d8DrawTest, MaterialSourceTakesTheVertexColour)
     End();
     EXPECT_EQ(Pixel(20, 20), 0xFFFF0000u) << "ambient from the vertex colour";
 }
+
+TEST_F(D3d8DrawTest, PretransformedIndexedDrawsUseTheBaseVertex)
+{
+    Plain2d();
+    std::vector<TlVertex> v = {
+        {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},        {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
+        {3.5f, 3.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},  {11.5f, 3.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+        {11.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {3.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
+    IDirect3DVertexBuffer8* vb = Stream(v, kTlFvf);
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(mDevice->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib),
+              D3D_OK);
+    BYTE* data = nullptr;
+    ib->Lock(0, 0, &data, 0);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    memcpy(data, indices, sizeof(indices));
+    ib->Unlock();
+    mDevice->SetIndices(ib, 2);
+    Begin(0xFF000000);
+    EXPECT_EQ(mDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    End();
+    EXPECT_EQ(Pixel(4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(11, 7), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(3, 4), 0xFF000000u);
+    EXPECT_EQ(Pixel(12, 7), 0xFF000000u);
+    mDevice->SetIndices(nullptr, 0);
+    ib->Release();
+    vb->Release();
+}
+
+TEST_F(D3d8DrawTest, PointSpritesSpanTheirTextureFromTheTopLeft)
+{
+    Plain2d();
+    IDirect3DTexture8* tex = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(1, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    D3DLOCKED_RECT locked;
+    tex->LockRect(0, &locked, nullptr, 0);
+    ((DWORD*)locked.pBits)[0] = 0xFFFF0000;
+    *(DWORD*)((BYTE*)locked.pBits + locked.Pitch) = 0xFF0000FF;
+    tex->UnlockRect(0);
+    ShowTexture(tex);
+    float size = 16.0f;
+    mDevice->SetRenderState(D3DRS_POINTSIZE, *(DWORD*)&size);
+    mDevice->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+    Begin(0xFF000000);
+    IDirect3DVertexBuffer8* vb = Stream(std::vector<XyzColour>{{0, 0, 0.5f, 0xFFFFFFFF}}, kXyzColourFvf);
+    EXPECT_EQ(mDevice->DrawPrimitive(D3DPT_POINTLIST, 0, 1), D3D_OK);
+    vb->Release();
+    End();
+    int cx = kTestWidth / 2, cy = kTestHeight / 2;
+    EXPECT_EQ(Pixel(cx, cy - 6), 0xFFFF0000u) << "the top of the sprite shows the texture's first row";
+    EXPECT_EQ(Pixel(cx, cy + 6), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(cx, cy - 10), 0xFF000000u) << "16 pixels across";
+    mDevice->SetTexture(0, nullptr);
+    tex->Release();
+}
