@@ -321,7 +321,7 @@ void D3d8Pipeline::Init(const D3d8GlInfo& gl)
     }
     ActiveUnit(0);
     glGenTextures(1, &mWhite);
-    BindTexture(GL_TEXTURE_2D, mWhite);
+    BindUnitTexture(GL_TEXTURE_2D, mWhite);
     static const uint32_t kWhite = 0xFFFFFFFFu;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -735,7 +735,7 @@ void D3d8Pipeline::ApplyStage(int u, int active)
         glEnable(target);
         g.enabled = target;
     }
-    BindTexture(target, tex ? tex->Name() : mWhite);
+    BindUnitTexture(target, tex ? tex->Name() : mWhite);
     D3d8CombineGl combine;
     D3d8CombineBuild(ss, u, &combine);
     if (!g.combineKnown || !D3d8CombineEqual(combine, g.combine))
@@ -914,16 +914,23 @@ void D3d8Pipeline::ClientArray(int bit, GLenum array, int on)
     mClientArrays ^= mask;
 }
 
-void D3d8Pipeline::BindTexture(GLenum target, GLuint name)
+int D3d8Pipeline::BindUnitTexture(GLenum target, GLuint name)
 {
     if (mActiveUnit < 0)
         ActiveUnit(0);
     UnitGl& g = mUnitGl[mActiveUnit];
     GLuint& bound = target == GL_TEXTURE_CUBE_MAP ? g.boundCube : g.bound2d;
     if (bound == name)
-        return;
+        return 0;
     glBindTexture(target, name);
     bound = name;
+    return 1;
+}
+
+void D3d8Pipeline::BindTexture(GLenum target, GLuint name)
+{
+    if (BindUnitTexture(target, name))
+        mDirty |= kDirtyStages;
 }
 
 void D3d8Pipeline::ForgetTexture(GLuint name)
@@ -931,9 +938,9 @@ void D3d8Pipeline::ForgetTexture(GLuint name)
     for (UnitGl& g : mUnitGl)
     {
         if (g.bound2d == name)
-            g.bound2d = 0;
+            g.bound2d = 0, mDirty |= kDirtyStages;
         if (g.boundCube == name)
-            g.boundCube = 0;
+            g.boundCube = 0, mDirty |= kDirtyStages;
     }
 }
 

@@ -45,7 +45,8 @@ class D3d8Pipeline
     // (four floats a vertex, client memory).
     void SetArrays(const D3d8VertexLayout& layout, GLuint buffer, size_t byteOffset, const float* positions);
 
-    // OpenGL bookkeeping for the rest of the device.
+    // OpenGL bookkeeping for the rest of the device. A texture bound for an upload displaces the stage's
+    // texture on that unit, so the stages are applied again at the next draw.
     void BindTexture(GLenum target, GLuint name);
     void ForgetTexture(GLuint name);
     void BindBuffer(GLenum target, GLuint name);
@@ -92,6 +93,7 @@ class D3d8Pipeline
     void ApplyStage(int unit, int active);
     void ApplySampler(int stage, D3d8TexObject* tex);
     void ApplyTexMatrices();
+    int BindUnitTexture(GLenum target, GLuint name);
     void ActiveUnit(int unit);
     void ClientUnit(int unit);
     void ClientArray(int bit, GLenum array, int on);

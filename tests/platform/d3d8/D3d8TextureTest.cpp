@@ -618,3 +618,21 @@ TEST_F(D3d8TextureTest, RenderTargetReadsServeTheCopyUntilTheNextDraw)
     EXPECT_EQ(Pixel(1, 0), 0xFF445566u);
     target->Release();
 }
+
+TEST_F(D3d8TextureTest, UploadingAnotherTextureLeavesTheStagesTexture)
+{
+    IDirect3DTexture8* shown = MakeTexture(1, 1, D3DFMT_A8R8G8B8, Words32({0xFFFF0000}));
+    IDirect3DTexture8* other = MakeTexture(1, 1, D3DFMT_A8R8G8B8, Words32({0xFF00FF00}));
+    ShowTexture(shown);
+    EXPECT_EQ(CentreAfterDraw(0xFFFFFFFF), 0xFFFF0000u);
+    FillLevel(other, 0, Words32({0xFF0000FF}));
+    IDirect3DTexture8* created = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &created), D3D_OK);
+    EXPECT_EQ(CentreAfterDraw(0xFFFFFFFF), 0xFFFF0000u) << "no state changed between the draws";
+    mDevice->SetTexture(0, other);
+    EXPECT_EQ(CentreAfterDraw(0xFFFFFFFF), 0xFF0000FFu);
+    mDevice->SetTexture(0, nullptr);
+    created->Release();
+    other->Release();
+    shown->Release();
+}
