@@ -63,10 +63,12 @@ struct D3dScreenState
 
 extern D3dScreenState D3dScreen;
 
-// Loads the runtime and creates the Direct3D object; must precede everything else. 0 / -1.
+// Loads the runtime and creates the Direct3D object, empties the texture table and resets the state cache;
+// must precede everything else. 0 / -1.
 int D3dInit();
-// Releases everything in reverse order of creation and unloads the runtime. -1 when there is no Direct3D
-// object (so a second call does nothing).
+// Ends an open render to texture, frees the texture table, unbinds the stages, releases the device and the
+// Direct3D object and unloads the runtime. The caller frees its default-pool buffers first. -1 when there
+// is no Direct3D object (so a second call does nothing).
 int D3dShutdown();
 
 // LoadLibrary and GetProcAddress; -1 when a module is already loaded or either is missing.
@@ -90,8 +92,10 @@ void D3dErrorBox(HRESULT result, const char* file, int line);
 int D3dIsDeviceOk();
 // 1 only when TestCooperativeLevel reports D3DERR_DEVICENOTRESET.
 int D3dIsDeviceResettable();
-// Reset with the stored present parameters; the caller then forgets buffer bindings, resets the state cache
-// and sets its own states. 0 / -1.
+// Reset with the stored present parameters, then the creation states, the material and the viewport again.
+// The caller frees its default-pool buffers before and, after success, forgets the buffer bindings, resets
+// the state cache, sets its own states and creates the buffers again. -1 (device still lost) when Reset
+// fails or a render to texture is open.
 int D3dResetDevice();
 
 // D3DCLEAR_ bits; the stencil bit is dropped when the depth format has no stencil.
