@@ -84,6 +84,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckRanges(loaded);
         CheckStable(loaded);
     }
+    // Short inputs still reach the field checks: they are mixed into a valid image, version kept.
+    uint8_t image[kProfileFileSize];
+    Profile base;
+    base.SetDefaults();
+    base.Encode(image);
+    const size_t body = kProfileFileSize - 4;
+    for (size_t i = 0; i < size; ++i)
+        image[(i * 37) % body] ^= data[i];
+    Profile mixed;
+    if (mixed.Decode(image) == 0)
+    {
+        CheckRanges(mixed);
+        CheckStable(mixed);
+    }
     if (size >= (size_t)kProfileFileSize)
     {
         Profile decoded;
