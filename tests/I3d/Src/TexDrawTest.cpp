@@ -537,3 +537,41 @@ TEST_F(TexDrawTest, BoxLinesAreGreenAndBillboardsFaceTheCamera)
     EXPECT_EQ(Pixel(43, 36), 0xFF000000u);
     EXPECT_EQ(Pixel(53, 36), 0xFF000000u);
 }
+
+TEST_F(TexDrawTest, D3dxLoadsIntoANewEntryOrScalesIntoAnExistingOne)
+{
+    std::string colours = Write("colours.tga", Tga2x2(32));
+    int tex = I3dTexLoadD3dx(-1, colours.c_str(), "Slot");
+    ASSERT_GE(tex, 0);
+    EXPECT_EQ(I3dTexGet(tex)->width, 2);
+    EXPECT_EQ(I3dTexGet(tex)->format, I3D_TEX_A8R8G8B8);
+    EXPECT_EQ(I3dTexGet(tex)->isCube, 0);
+    EXPECT_STREQ(I3dTexGet(tex)->name, "SLOT");
+    DrawTexture(tex);
+    ExpectQuadrants(RGBW, 0);
+
+    TgaSpec big;
+    big.width = big.height = 4;
+    big.depth = 24;
+    Bytes blue;
+    for (int i = 0; i < 16; i++)
+        blue.insert(blue.end(), {255, 0, 0});
+    std::string large = Write("blue.tga", MakeTga(big, {}, blue));
+    EXPECT_EQ(I3dTexLoadD3dx(tex, large.c_str(), "Blue"), tex);
+    EXPECT_EQ(I3dTexGet(tex)->width, 2) << "scaled into the entry's own size";
+    EXPECT_STREQ(I3dTexGet(tex)->name, "BLUE");
+    DrawTexture(tex);
+    const uint32_t allBlue[4] = {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF};
+    ExpectQuadrants(allBlue, 0);
+    EXPECT_EQ(I3dTexLoadD3dx(tex + 1, large.c_str(), "free"), -1);
+    EXPECT_EQ(I3dTexLoadD3dx(-1, Path("missing.tga").c_str(), nullptr), -1);
+    EXPECT_EQ(I3dTexAllocEntry(), tex + 1);
+
+    int target = D3dTexCreate(8, 8, I3D_TEX_A8R8G8B8, 1, "ScreenShot", 1);
+    ASSERT_GE(target, 0);
+    IDirect3DTexture8* rt = static_cast<IDirect3DTexture8*>(I3dTexGet(target)->texture);
+    D3DSURFACE_DESC desc;
+    rt->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Usage, D3DUSAGE_RENDERTARGET);
+    EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
+}
