@@ -10,7 +10,7 @@ namespace
 {
 
 // Where a part of the current vertex lies, or NULL when it cannot be written.
-unsigned char* Part(int offset)
+unsigned char* FieldAt(int offset)
 {
     const D3dVertexWriter& w = D3dWriter;
     if (!w.vb || offset < 0 || w.index < 0 || w.index >= w.vb->lockedVertices)
@@ -20,7 +20,7 @@ unsigned char* Part(int offset)
 
 int WriteFloats(int offset, const float* values, int count)
 {
-    unsigned char* p = D3dWriter.vb ? Part(offset) : nullptr;
+    unsigned char* p = D3dWriter.vb ? FieldAt(offset) : nullptr;
     if (!p)
         return -1;
     SlMemCopy(p, values, sizeof(float) * (size_t)count);
@@ -99,7 +99,7 @@ int D3dVertexNormalV(const float* xyz)
 
 int D3dVertexColor(unsigned argb)
 {
-    unsigned char* p = D3dWriter.vb ? Part(D3dWriter.vb->diffuseOffset) : nullptr;
+    unsigned char* p = D3dWriter.vb ? FieldAt(D3dWriter.vb->diffuseOffset) : nullptr;
     if (!p)
         return -1;
     uint32_t word = argb;
