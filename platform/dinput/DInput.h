@@ -4,35 +4,6 @@
 
 #include "Win32.h"
 
-#ifndef TB_COM_BASICS_DEFINED
-#define TB_COM_BASICS_DEFINED
-typedef LONG HRESULT;
-typedef uint32_t ULONG;
-
-struct GUID
-{
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-typedef const GUID& REFGUID;
-typedef const GUID& REFIID;
-
-inline bool operator==(const GUID& a, const GUID& b)
-{
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-           __builtin_memcmp(a.Data4, b.Data4, sizeof(a.Data4)) == 0;
-}
-inline bool operator!=(const GUID& a, const GUID& b)
-{
-    return !(a == b);
-}
-
-#define SUCCEEDED(hr) ((HRESULT)(hr) >= 0)
-#define FAILED(hr) ((HRESULT)(hr) < 0)
-#endif
-
 #define DIRECTINPUT_VERSION 0x0800
 
 // Results.
