@@ -1,6 +1,12 @@
 #include "Application.h"
 
 #include "AppIcon.h"
+#include "D3dBufferBinding.h"
+#include "D3dStageState.h"
+#include "D3dState.h"
+#include "D3dVertexFormat.h"
+#include "Dx8Kernel.h"
+#include "I3dTexTable.h"
 #include "SlDirectInput.h"
 #include "SlDirectInputJoy.h"
 #include "SlInput.h"
@@ -107,16 +113,88 @@ int Application::Create()
     return 0;
 }
 
+int Application::CreateDynamicBuffers()
+{
+    mDynamicVb = D3dVbCreate(D3D_BUFFER_DYNAMIC, VTX_FORMAT_DYNAMIC, D3D_DYNAMIC_VB_VERTICES);
+    mDynamicIb = D3dIbCreate(D3D_BUFFER_DYNAMIC, D3D_DYNAMIC_IB_INDICES);
+    D3dSetDynamicVb(mDynamicVb);
+    D3dSetDynamicIb(mDynamicIb);
+    return mDynamicVb && mDynamicIb ? 0 : -1;
+}
+
+void Application::FreeDynamicBuffers()
+{
+    D3dFreeDynamicBuffers();
+    mDynamicVb = nullptr;
+    mDynamicIb = nullptr;
+}
+
 int Application::CreateDevice()
 {
+    if (D3dInit() != 0)
+        return -1;
+    I3dTexCreateTable(I3D_TEX_TABLE_SIZE);
+    unsigned flags = mLockVsync ? D3D_DEVICE_VSYNC : 0;
     if (mWindowed)
+    {
         SlGetDesktopSize(&mHRes, &mVRes);
+        if (mLockableBackbuffer)
+            flags |= D3D_DEVICE_LOCKABLE_BACKBUFFER;
+    }
+    if (D3dCreateDevice(mDeviceId, mHwnd, mWindowed ? 1 : 0, mHRes, mVRes, (D3DFORMAT)mFormat, flags) != 0)
+        return -1;
+    return CreateDynamicBuffers();
+}
+
+void Application::SetDefaultStates()
+{
+    D3dSetCullMode(D3DCULL_CCW);
+    D3dSetZFunc(D3DCMP_LESSEQUAL);
+    D3dSetLighting(0);
+    D3dSetFogEnable(0);
+    D3dSetAlphaBlendEnable(1);
+    D3dSetSrcBlend(D3DBLEND_SRCALPHA);
+    D3dSetDestBlend(D3DBLEND_INVSRCALPHA);
+    D3dSetAlphaTestEnable(1);
+    D3dSetAlphaRef(2);
+    D3dSetAlphaFunc(D3DCMP_GREATER);
+    D3dSetColorOp(0, D3DTOP_SELECTARG1);
+    D3dSetAlphaOp(0, D3DTOP_SELECTARG1);
+    D3dSetColorArg1(0, D3DTA_TFACTOR);
+    D3dSetAlphaArg1(0, D3DTA_TFACTOR);
+    D3dSetColorOp(1, D3DTOP_DISABLE);
+    D3dSetAlphaOp(1, D3DTOP_DISABLE);
+    for (int stage = 0; stage < 4; ++stage)
+    {
+        D3dSetMinFilter(stage, D3DTEXF_LINEAR);
+        D3dSetMagFilter(stage, D3DTEXF_LINEAR);
+    }
+}
+
+int Application::ResetDevice()
+{
+    FreeDynamicBuffers();
+    BeforeDeviceReset();
+    if (D3dResetDevice() != 0)
+        return -1;
+    mDeviceLost = 0;
+    D3dForgetBufferBindings();
+    D3dResetStateCache();
+    SetDefaultStates();
+    CreateDynamicBuffers();
+    AfterDeviceReset();
     return 0;
 }
 
 void Application::IdleTurn()
 {
     Update();
+    if (!D3dIsDeviceOk())
+    {
+        mDeviceLost = 1;
+        if (D3dIsDeviceResettable())
+            ResetDevice();
+    }
     if (!mDeviceLost)
         Render();
     if (mQuit && mHwnd)
@@ -147,6 +225,8 @@ int Application::Exit()
     mRunning = 0;
     SlInputStop();
     Shutdown();
+    FreeDynamicBuffers();
+    D3dShutdown();
     if (mDebug)
     {
         SYSTEMTIME t;
@@ -176,6 +256,7 @@ void Application::AcquireInput(int)
 
 void Application::Resize(int width, int height)
 {
+    D3dSetScreenSize(width, height);
     mWinWidth = width;
     mWinHeight = height;
 }

@@ -23,6 +23,7 @@ class Application
     void Run();
     int Exit();
     int CreateDevice();
+    int ResetDevice();
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     virtual int Init() { return 0; }
@@ -64,6 +65,9 @@ class Application
     int CreateAppWindow();
     void FitWindowToClientSize();
     void IdleTurn();
+    int CreateDynamicBuffers();
+    void FreeDynamicBuffers();
+    void SetDefaultStates();
     void Activate();
     void Deactivate();
     LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,8 +1,11 @@
 #include "Application.h"
+#include "D3dBufferBinding.h"
+#include "Dx8Kernel.h"
 #include "GameApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -22,15 +25,17 @@ class CountingApp : public Application
     int mUpdatesWhileInactive = 0;
     int mInitResult = 0;
 
+    int mAfterUpdate = 0;
+
     int Init() override
     {
-        mWindowed = 0; // never shown: no paint messages add renders of their own
         mAllowMultipleInstances = 1;
         return mInitResult;
     }
 
     void Update() override
     {
+        mAfterUpdate = 1;
         ++mUpdates;
         mTrace += 'U';
         if (!mActive)
@@ -47,8 +52,12 @@ class CountingApp : public Application
             mQuit = 1;
     }
 
+    // Renders the window asks for (paint, move, size) come between turns; only a turn's own render counts.
     void Render() override
     {
+        if (!mAfterUpdate)
+            return;
+        mAfterUpdate = 0;
         mTrace += 'R';
         if (!mActive)
             ++mRendersWhileInactive;
@@ -121,6 +130,31 @@ TEST_F(ApplicationTest, WindowedStartHasTheConfiguredClientSize)
     app.Exit();
 }
 
+TEST_F(ApplicationTest, ALostDeviceIsResetOnceAndItsSharedBuffersMadeAgain)
+{
+    struct ResetApp : CountingApp
+    {
+        int mBefore = 0, mAfter = 0;
+        void BeforeDeviceReset() override { ++mBefore; }
+        void AfterDeviceReset() override { ++mAfter; }
+    } app;
+    ASSERT_EQ(app.Create(), 0);
+    ASSERT_NE(D3dScreen.device, nullptr);
+    ASSERT_NE(app.mDynamicVb, nullptr);
+    EXPECT_EQ(D3dGetDynamicVb(), app.mDynamicVb);
+    D3d8TestLoseDevice(D3dScreen.device, 2);
+    app.Run(); // six turns; the device answers lost twice, then can be reset
+    EXPECT_EQ(app.mBefore, 1);
+    EXPECT_EQ(app.mAfter, 1);
+    EXPECT_EQ(app.mDeviceLost, 0);
+    EXPECT_NE(D3dGetDynamicVb(), nullptr);
+    EXPECT_EQ(D3dGetDynamicVb(), app.mDynamicVb);
+    EXPECT_LT(std::count(app.mTrace.begin(), app.mTrace.end(), 'R'), 6) << "no frames while the device is lost";
+    app.Exit();
+    EXPECT_EQ(D3dScreen.device, nullptr);
+    EXPECT_EQ(D3dGetDynamicVb(), nullptr);
+}
+
 TEST_F(ApplicationTest, RunWhileInactiveIgnoresDeactivation)
 {
     CountingApp app;
@@ -168,6 +202,7 @@ TEST_F(ApplicationTest, SystemCommandsAreSwallowedOnlyInFullScreen)
         app.mWindowed = 0;
         EXPECT_EQ(SendMessage(app.mHwnd, WM_SYSCOMMAND, command, 0), 0);
     }
+    app.mWindowed = 1;
     EXPECT_EQ(SendMessage(app.mHwnd, WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0), 1);
     EXPECT_EQ(SendMessage(app.mHwnd, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0), 1);
     DestroyWindow(app.mHwnd);
