@@ -1,5 +1,10 @@
 #include "Game.h"
 
+#include "D3dStageState.h"
+#include "D3dState.h"
+#include "D3dTransform.h"
+#include "D3dViewport.h"
+#include "Dx8Kernel.h"
 #include "Ent.h"
 #include "EntClass.h"
 #include "EntMsg.h"
@@ -211,12 +216,24 @@ void Game::PumpInput()
         DispatchInput(&e);
 }
 
-void Game::Resize(int, int)
+void Game::Resize(int width, int height)
 {
     if (!windowed)
         return;
+    D3dSetScreenSize(width, height);
     if (mDataLoaded)
         Render();
+}
+
+void Game::InitGraphics()
+{
+    D3dSetFarClip(kGameFarClip);
+    for (int stage = 0; stage < 4; ++stage)
+    {
+        D3dSetMinFilter(stage, D3DTEXF_LINEAR);
+        D3dSetMagFilter(stage, D3DTEXF_LINEAR);
+    }
+    SetWorldViewport(0, 0, 1, 1);
 }
 
 void Game::StartDebugLog()
@@ -286,6 +303,7 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
     LoadConfig(config.Path());
 
     StartDebugLog();
+    InitGraphics();
 
     mScriptHost = ScriptHost::Get();
     if (!mScriptHost)
@@ -370,16 +388,32 @@ int Game::Update(int)
     return mQuit;
 }
 
+void Game::ApplyProfileDetail()
+{
+    const Profile* p = mProfiles[0];
+    if (!p)
+        return;
+    D3dSetFarClip(p->mDrawDistance * kGameFarClip + 200.0f);
+}
+
 int Game::Render()
 {
     if (gRendering)
         return 0;
+    if (D3dBeginScene() != 0)
+        return 0;
     gRendering = 1;
+    D3dSetClearZ(1.0f);
+    D3dSetClearStencil(0);
+    D3dClear(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    ApplyProfileDetail();
     mWorld.Render();
+    D3dSetViewportRel(mWorldViewport[0], mWorldViewport[1], mWorldViewport[2], mWorldViewport[3]);
     if (mMenuRoot)
         EntSendTreeUntil(mMenuRoot, EntMsg::Render, 0, nullptr, nullptr);
+    D3dEndScene();
     gRendering = 0;
-    return 0;
+    return D3dPresent() != 0 ? -1 : 0;
 }
 
 void Game::StepFrame()

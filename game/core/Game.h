@@ -26,6 +26,7 @@ constexpr float kGameMaxStepMs = 33;
 constexpr int kGameFpsPeriodMs = 500;
 constexpr int kGamePads = 4;
 constexpr int kGameLocalPlayers = 4;
+constexpr float kGameFarClip = 1200.0f;
 constexpr const char* kGameStartupScript = "StartupQuick.lua";
 
 class Game
@@ -139,6 +140,8 @@ class Game
     int CreateRootEntities();
     void DestroyRootEntities();
     void AdvanceTimer();
+    void InitGraphics();
+    void ApplyProfileDetail();
     void RunStartupScript();
     void DispatchInput(SlInputEvent* e);
 
