@@ -1,6 +1,8 @@
 // TGA files built byte by byte, a scratch folder and a captured debug log for the image tests.
 #pragma once
 
+#include "TestFiles.h"
+
 #include "SlLog.h"
 #include "SlMem.h"
 
@@ -110,7 +112,7 @@ class ScratchTest : public ::testing::Test
         SlLogSetMask(mSavedMask);
         SlLogSetOutputs(mSavedOutputs);
         SlLogSetFile(mSavedFile.c_str());
-        RemoveAll(mDir);
+        testfiles::RemoveAll(mDir);
     }
 
     std::string Path(const std::string& name) const { return mDir + "/" + name; }
@@ -128,23 +130,6 @@ class ScratchTest : public ::testing::Test
     std::string mDir;
 
   private:
-    static void RemoveAll(const std::string& path)
-    {
-        if (DIR* dir = opendir(path.c_str()))
-        {
-            while (dirent* entry = readdir(dir))
-            {
-                std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    RemoveAll(path + "/" + name);
-            }
-            closedir(dir);
-            rmdir(path.c_str());
-            return;
-        }
-        unlink(path.c_str());
-    }
-
     int mSavedMask = 0;
     int mSavedOutputs = 0;
     std::string mSavedFile;

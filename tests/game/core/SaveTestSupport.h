@@ -1,6 +1,8 @@
 // A scratch save folder per test, set as the folder of the save containers.
 #pragma once
 
+#include "TestFiles.h"
+
 #include "SaveStorage.h"
 
 #include <cstdlib>
@@ -15,48 +17,10 @@
 namespace savetest
 {
 
-inline void RemoveAll(const std::string& path)
-{
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0)
-        return;
-    if (S_ISDIR(info.st_mode))
-    {
-        if (DIR* dir = opendir(path.c_str()))
-        {
-            while (dirent* entry = readdir(dir))
-            {
-                std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    RemoveAll(path + "/" + name);
-            }
-            closedir(dir);
-        }
-        rmdir(path.c_str());
-        return;
-    }
-    unlink(path.c_str());
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-inline int Exists(const std::string& path)
-{
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
-}
+using testfiles::Exists;
+using testfiles::ReadFile;
+using testfiles::RemoveAll;
+using testfiles::WriteFile;
 
 inline std::string ProfileFixture(const std::string& name)
 {
