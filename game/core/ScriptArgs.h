@@ -7,6 +7,7 @@ struct lua_State;
 class LuaScript;
 
 // Handles from scripts are checked against this tree (the game's "Root"); with none, no handle is live.
+// Cleared (NULL) before the tree is freed, since every check walks it.
 void ScriptSetEntityRoot(Ent* root);
 Ent* ScriptGetEntityRoot();
 // 1 when e is a node of the tree under the root, the root included, that is not dead. e is only compared,
