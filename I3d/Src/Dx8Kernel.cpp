@@ -7,6 +7,7 @@
 #include "D3dTransform.h"
 #include "D3dViewport.h"
 #include "D3dx8.h"
+#include "I3dLight.h"
 #include "I3dTexFormat.h"
 #include "I3dTexTable.h"
 #include "SlLog.h"
@@ -258,6 +259,7 @@ int D3dInit()
     D3dSetFarClip(D3D_DEFAULT_FAR_CLIP);
     D3dResetStateCache();
     D3dSetObjDistance(1.0f);
+    I3dLightCreateTable(I3D_NUM_LIGHTS);
     D3dLogAdapters();
     ReadHalCaps();
     return 0;
@@ -268,6 +270,7 @@ int D3dShutdown()
     if (!D3dScreen.direct3d)
         return -1;
     D3dRenderToTextureCancel();
+    I3dLightFreeTable();
     I3dTexFreeTable();
     ReleaseDevice();
     D3dScreen.direct3d->Release();
