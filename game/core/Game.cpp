@@ -10,13 +10,19 @@
 #include "EntMsg.h"
 #include "EntNull.h"
 #include "EntWalk.h"
+#include "GameConsole.h"
 #include "LuaScript.h"
+#include "LuaScriptEntity.h"
 #include "Obj3Base.h"
 #include "PartKind.h"
 #include "Profile.h"
 #include "SaveStorage.h"
 #include "Rumble.h"
+#include "ScriptArgs.h"
+#include "ScriptClassTable.h"
 #include "ScriptHost.h"
+#include "ScriptLibEntity.h"
+#include "ScriptLibScript.h"
 #include "SlController.h"
 #include "SlDirectInput.h"
 #include "SlInput.h"
@@ -198,6 +204,8 @@ void Game::DispatchInput(SlInputEvent* e)
     if (!mInputEnabled)
         return;
     mActionMap.TranslateEvent(e);
+    if (mConsole && mConsole->OnInput(e))
+        return;
     if (mMenuMouse == 1 && (e->type == SL_MOUSE0DOWN || e->type == SL_MOUSEMOVE))
         e->type = SL_VOID;
     mWorld.OnInput(e);
@@ -306,7 +314,12 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
     InitGraphics();
 
     mScriptHost = ScriptHost::Get();
-    if (!mScriptHost)
+    if (mScriptHost)
+    {
+        ScriptLibScriptRegister(mScriptHost);
+        ScriptLibEntityRegister(mScriptHost);
+    }
+    else
         SlLog(SL_LOG_GENERAL, "Game: no script host, scripts will not run\n");
 
     mTimer = SlTimerCreate();
@@ -315,6 +328,9 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
 
     if (RegisterStartupClasses() != 0 || CreateRootEntities() != 0)
         SlLog(SL_LOG_GENERAL, "Game: the root entities could not be created\n");
+    ScriptSetEntityRoot(mRoot);
+    if (mScriptHost)
+        mConsole = new (std::nothrow) GameConsole();
 
     mNumCurLocalPlayers = 1;
     mWorld.mNumPlayers = 1;
@@ -340,6 +356,8 @@ void Game::LoadGameData()
     if (mDataLoaded)
         return;
     SlProgress(1, "Init Entity Classes");
+    if (mScriptHost)
+        ScriptClassTableBind(mScriptHost);
     SlProgress(1, "Reading game data");
     SlProgress(1, "Menu precache");
     SlProgress(1, "Asset precache");
@@ -464,12 +482,15 @@ int Game::Shutdown()
     FreeConfigVars();
     mWorld.Unload();
     RumbleShutdown();
+    ScriptSetEntityRoot(nullptr);
     DestroyRootEntities();
     FreeProfiles();
     if (mTimer)
         SlFree(mTimer);
     mTimer = nullptr;
     EntClassListDestroy();
+    delete mConsole;
+    mConsole = nullptr;
     if (mScriptHost)
         ScriptHost::Destroy();
     mScriptHost = nullptr;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class GameConsole;
 class LuaScript;
 class Profile;
 class ScriptHost;
@@ -83,6 +84,7 @@ class Game
     SlTimer* mTimer = nullptr;
     ScriptHost* mScriptHost = nullptr;
     LuaScript* mStartupScript = nullptr;
+    GameConsole* mConsole = nullptr;
     int32_t drawDevInfo = 0;
     int32_t drawModels = 1;
     int32_t quickStart = 0;

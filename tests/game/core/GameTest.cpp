@@ -306,3 +306,24 @@ TEST_F(GameTest, LoadingTheGameDataRunsTheStartupScriptOnce)
     Game::Release();
     remove(script.c_str());
 }
+
+TEST_F(GameTest, ScriptsReachTheEntityTreeAndTheConsoleExists)
+{
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    ASSERT_NE(game->mScriptHost, nullptr);
+    EXPECT_NE(game->mConsole, nullptr);
+    LuaScript* script = game->mScriptHost->CreateScript();
+    ASSERT_NE(script, nullptr);
+    game->mScriptHost->SetGlobalPointer(game->mRoot, "testRoot");
+    EXPECT_EQ(script->ExecuteString("found = (Entity.FindName(testRoot, 'Menu Root') ~= NULLENT) and 1 or 0\n"
+                                    "missing = (Entity.FindName(testRoot, 'Nowhere') == NULLENT) and 1 or 0"),
+              0);
+    EXPECT_EQ(script->GetGlobalNumber("found"), 1.0);
+    EXPECT_EQ(script->GetGlobalNumber("missing"), 1.0);
+    game->LoadGameData();
+    EXPECT_EQ(script->ExecuteString("bound = (EntNull ~= nil and SwitchNode ~= nil) and 1 or 0"), 0);
+    EXPECT_EQ(script->GetGlobalNumber("bound"), 1.0) << "the class procedures are script globals";
+    game->Shutdown();
+    Game::Release();
+}
