@@ -1,13 +1,23 @@
+#include "CullNode2d.h"
 #include "GameApplication.h"
+#include "Particles.h"
 #include "RacingPhysics.h"
+#include "ScriptClassTable.h"
 #include "Win32.h"
 #include "WorldPhysics.h"
 
 // The one application object exists before the entry point runs.
 static GameApplication gGameApplication;
 
+// The classes of the libraries above the game core, as the scripts find them.
+static const ScriptClassEntry kGameClasses[] = {
+    {"CullNode2d", CullNode2d::Proc},
+    {"Particles", Particles::Proc},
+};
+
 int main(int argc, char** argv)
 {
     WorldSetPhysics(RacingPhysics());
+    ScriptClassTableAdd(kGameClasses, (int)(sizeof(kGameClasses) / sizeof(kGameClasses[0])));
     return Win32Main(argc, argv, WinMain);
 }
