@@ -12,6 +12,9 @@ class Particles : public EntClassOf<Particles, Obj3Base>
 
     ~Particles() override;
 
+    // Draws the frame's sprite batch here when FlushEnabled. Answers 1.
+    int Render() override;
+
     // 1 when the class's render bit is set: the sprite batch is then drawn at this node.
     static int FlushEnabled();
 };
