@@ -293,3 +293,14 @@ TEST_F(ModelFileTest, SiblingsLinkInOrder)
     EXPECT_EQ(I3dNodeFind(&n[0], "e"), nullptr) << "node names compare exactly";
     I3dModelFree(m);
 }
+
+TEST_F(ModelFileTest, StoredFixtureReads)
+{
+    Bytes stored = imagetest::ReadBytes(TB_FIXTURES "/models/three.md3");
+    ASSERT_EQ(stored, BuildImage(ThreeNodeSpec())) << "the stored file and the test's layout agree";
+    MDL3* m = Parse(stored);
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->nodes[2].name, "leaf");
+    EXPECT_EQ(m->nodes[1].matrix.m[3][2], 1.0f);
+    I3dModelFree(m);
+}
