@@ -221,3 +221,18 @@ TEST_F(TextFontDrawTest, NarrowTextsAndThePen)
     EXPECT_EQ(Row(5, 10, 21), " AAAA  BBBB ");
     EXPECT_EQ(Row(20, 10, 14), ".... ");
 }
+
+// The fonts live through device resets: their shared index buffer is managed, the shared dynamic buffers
+// are made again by the application.
+TEST_F(TextFontDrawTest, FontsOutliveADeviceReset)
+{
+    Draw(10.0f, 5.0f, u"AB");
+    D3dFreeDynamicBuffers();
+    ASSERT_EQ(D3dResetDevice(), 0);
+    D3dForgetBufferBindings();
+    D3dResetStateCache();
+    D3dSetDynamicVb(D3dVbCreate(D3D_BUFFER_DYNAMIC, VTX_FORMAT_DYNAMIC, D3D_DYNAMIC_VB_VERTICES));
+    D3dSetDynamicIb(D3dIbCreate(D3D_BUFFER_DYNAMIC, D3D_DYNAMIC_IB_INDICES));
+    Draw(10.0f, 5.0f, u"BA");
+    EXPECT_EQ(Row(5, 10, 21), " BBBB  AAAA ");
+}
