@@ -1,0 +1,120 @@
+#include "Waypoint.h"
+
+#include "EntSearch.h"
+#include "VarDb.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace
+{
+constexpr int kPropertyFlags = 3;
+constexpr char kNoName[] = "!";
+constexpr float kCreatedSize = 10.0f;
+constexpr const char* kLinkKeys[kWaypointLinks] = {"next0", "next1", "next2", "next3"};
+
+int NamesSomething(const char* name)
+{
+    return name[0] && strcmp(name, kNoName) != 0;
+}
+} // namespace
+
+Waypoint::~Waypoint() = default;
+
+void Waypoint::DeclareProperties(VarDb* db)
+{
+    const intptr_t pos = EntFieldOffset(&Waypoint::mPos);
+    VarDbAddString(db, "name", EntFieldOffset(&Waypoint::mName), kEntNameSize, kNoName, kPropertyFlags);
+    VarDbAddLabel(db, "Position:");
+    VarDbAddFloat(db, "x", pos + offsetof(Vec3, x), 0, 0, 5000, kPropertyFlags);
+    VarDbAddFloat(db, "y", pos + offsetof(Vec3, y), 0, -200, 3000, kPropertyFlags);
+    VarDbAddFloat(db, "z", pos + offsetof(Vec3, z), 0, 0, 5000, kPropertyFlags);
+    VarDbAddLabel(db, "Orientation and Size:");
+    VarDbAddFloat(db, "size", EntFieldOffset(&Waypoint::mSize), 0, 0.1f, 40, kPropertyFlags);
+    VarDbAddInt(db, "colorIdx", EntFieldOffset(&Waypoint::mColorIdx), 0, 0, kWaypointColours - 1,
+                kPropertyFlags);
+    VarDbAddFloat(db, "heading", EntFieldOffset(&Waypoint::mHeading), 0, -6.2831f, 6.2831f, kPropertyFlags);
+    VarDbAddLabel(db, "Links:");
+    const intptr_t links = EntFieldOffset(&Waypoint::mLinkNames);
+    for (int i = 0; i < kWaypointLinks; ++i)
+        VarDbAddString(db, kLinkKeys[i], links + i * kEntNameSize, kEntNameSize, kNoName, kPropertyFlags);
+    VarDbAddBool(db, "null", EntFieldOffset(&Waypoint::mNull), 0, kPropertyFlags);
+}
+
+Waypoint* Waypoint::FromNode(Ent* e)
+{
+    if (!e || e->dead || e->proc != &Waypoint::Proc)
+        return nullptr;
+    return static_cast<Waypoint*>(e->object);
+}
+
+int Waypoint::OnCreate(Ent*)
+{
+    mSize = kCreatedSize;
+    mColorIdx = 0;
+    memset(mLinkNames, 0, sizeof mLinkNames);
+    memset(mLinks, 0, sizeof mLinks);
+    return 0;
+}
+
+int Waypoint::Start()
+{
+    Ent* root = EntRoot(mNode);
+    for (int i = 0; i < kWaypointLinks; ++i)
+    {
+        mLinks[i] = nullptr;
+        if (NamesSomething(mLinkNames[i]))
+            mLinks[i] = FromNode(EntFindName(root, mLinkNames[i]));
+    }
+    return UpdateTransform();
+}
+
+void Waypoint::ForgetLinksTo(Ent* e)
+{
+    for (; e; e = e->next)
+    {
+        Waypoint* w = FromNode(e);
+        for (int i = 0; w && i < kWaypointLinks; ++i)
+            if (w->mLinks[i] == this)
+                w->mLinks[i] = nullptr;
+        ForgetLinksTo(e->firstChild);
+    }
+}
+
+int Waypoint::Destroy()
+{
+    if (mNode)
+        ForgetLinksTo(EntRoot(mNode));
+    return Obj3Base::Destroy();
+}
+
+int Waypoint::UpdateTransform()
+{
+    mWorldBox[0] = mPos.x - mSize;
+    mWorldBox[1] = mPos.y - mSize;
+    mWorldBox[2] = mPos.z - mSize;
+    mWorldBox[3] = mPos.x + mSize;
+    mWorldBox[4] = mPos.y + mSize;
+    mWorldBox[5] = mPos.z + mSize;
+    return 1;
+}
+
+void Waypoint::SetLink0(Waypoint* w)
+{
+    mLinks[0] = w;
+}
+
+int Waypoint::SetLink(int index, Waypoint* w)
+{
+    if (index < 0 || index >= kWaypointLinks)
+        return -1;
+    mLinks[index] = w;
+    return 0;
+}
+
+Waypoint* Waypoint::GetLink(int index) const
+{
+    if (index < 0 || index >= kWaypointLinks)
+        return nullptr;
+    return mLinks[index];
+}
