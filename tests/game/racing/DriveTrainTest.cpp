@@ -587,3 +587,54 @@ TEST_F(DriveTrainTest, WheelSlipAgainstTheChassisSpeed)
         EXPECT_NEAR(rig.mDrive.mWheelSlip[MOWER_WHEEL_RL], c.slip, 1e-3f);
     }
 }
+
+namespace
+{
+constexpr int kSlopeCells = 64;
+constexpr float kSlopeSide = 1024;
+constexpr float kSlopeGrade = 0.06f;
+
+// The height-field shape rising along z.
+class DriveTrainSlopeTest : public racingtest::WorldTest
+{
+  protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        mWorld->SetGravity(0, kPhysGravityY, 0);
+        const int nodes = kSlopeCells + 1;
+        mHeights.resize(nodes * nodes);
+        for (int row = 0; row < nodes; ++row)
+            for (int col = 0; col < nodes; ++col)
+                mHeights[row * nodes + col] = kSlopeGrade * row * (kSlopeSide / kSlopeCells);
+        PhysObject* terrain = Make(kPhysStatic, PHYS_CAT_TERRAIN);
+        ASSERT_EQ(1, terrain->AddTerrainGeom(mHeights.data(), nodes, 1, kSlopeSide, kSlopeCells));
+        BuildMowerSpec(nullptr, &mSpec, nullptr, nullptr, nullptr, nullptr, nullptr);
+        mSpec.mTorqueCurve = &kGovernedCurve;
+    }
+
+    std::vector<float> mHeights;
+    MowerSpec mSpec;
+};
+} // namespace
+
+TEST_F(DriveTrainSlopeTest, TheMowerClimbsTheHeightFieldWithEveryForceFinite)
+{
+    const float ground = kSlopeGrade * 512;
+    MowerRig rig(mWorld, mSpec, {512, ground + 0.8f, 512});
+    SlController idle = Pad(0);
+    for (int i = 0; i < 60; ++i)
+        rig.Frame(&idle);
+    EXPECT_NEAR(rig.Position().y, ground + 0.56f, 0.1f) << "settled on its wheels on the slope";
+    rig.mDrive.StartEngine();
+    SlController full = Pad(1);
+    for (int i = 0; i < 300; ++i)
+        rig.Frame(&full);
+    Vec3 p = rig.Position();
+    EXPECT_GT(p.z, 540.0f) << "it drove uphill";
+    EXPECT_NEAR(p.y, kSlopeGrade * p.z + 0.56f, 0.15f) << "on the ground all the way";
+    EXPECT_GT(rig.mDrive.mGearbox.mTarget, GEAR_NEUTRAL);
+    EXPECT_GT(rig.mDrive.mUp.y, 0.9f);
+    EXPECT_EQ(rig.mBadForceSteps, 0);
+    EXPECT_EQ(rig.mDrive.mRefused, 0);
+}
