@@ -6,7 +6,11 @@
 #include "D3dState.h"
 #include "D3dVertexFormat.h"
 #include "Dx8Kernel.h"
+#include "I3dLight.h"
+#include "I3dShapes.h"
+#include "I3dSpriteBatch.h"
 #include "I3dTexTable.h"
+#include "MeshBuffer.h"
 #include "SlDirectInput.h"
 #include "SlDirectInputJoy.h"
 #include "SlInput.h"
@@ -104,6 +108,7 @@ int Application::Create()
     if (mWindowed)
         ShowWindow(mHwnd, SW_SHOW);
     AfterShow();
+    I3dRoundShapesCreate();
     if (Start() != 0)
         return -1;
     mRunning = 1;
@@ -174,6 +179,7 @@ void Application::SetDefaultStates()
 int Application::ResetDevice()
 {
     FreeDynamicBuffers();
+    I3dSpriteBatchReleaseBuffers();
     BeforeDeviceReset();
     if (D3dResetDevice() != 0)
         return -1;
@@ -181,7 +187,9 @@ int Application::ResetDevice()
     D3dForgetBufferBindings();
     D3dResetStateCache();
     SetDefaultStates();
+    I3dLightRestoreAll();
     CreateDynamicBuffers();
+    I3dSpriteBatchCreateBuffers();
     AfterDeviceReset();
     return 0;
 }
@@ -225,6 +233,8 @@ int Application::Exit()
     mRunning = 0;
     SlInputStop();
     Shutdown();
+    I3dRoundShapesRelease();
+    gSharedMeshBuffer.Release();
     FreeDynamicBuffers();
     D3dShutdown();
     if (mDebug)

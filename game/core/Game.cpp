@@ -11,6 +11,8 @@
 #include "EntNull.h"
 #include "EntWalk.h"
 #include "GameConsole.h"
+#include "I3dShapes.h"
+#include "I3dSpriteBatch.h"
 #include "LuaScript.h"
 #include "LuaScriptEntity.h"
 #include "Obj3Base.h"
@@ -235,6 +237,10 @@ void Game::Resize(int width, int height)
 
 void Game::InitGraphics()
 {
+    I3dShapesCreate();
+    I3dSpriteBatchCreate(I3D_SPRITE_BATCH_SPRITES, I3D_SPRITE_BATCH_GROUPS);
+    I3dSpriteBatchEnable(1);
+    I3dSpriteBatchSetCulling(0);
     D3dSetFarClip(kGameFarClip);
     for (int stage = 0; stage < 4; ++stage)
     {
@@ -406,6 +412,12 @@ int Game::Update(int)
     return mQuit;
 }
 
+void Game::ShutdownGraphics()
+{
+    I3dSpriteBatchDestroy();
+    I3dShapesRelease();
+}
+
 void Game::ApplyProfileDetail()
 {
     const Profile* p = mProfiles[0];
@@ -491,6 +503,7 @@ int Game::Shutdown()
     EntClassListDestroy();
     delete mConsole;
     mConsole = nullptr;
+    ShutdownGraphics();
     if (mScriptHost)
         ScriptHost::Destroy();
     mScriptHost = nullptr;

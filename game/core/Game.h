@@ -143,6 +143,7 @@ class Game
     void DestroyRootEntities();
     void AdvanceTimer();
     void InitGraphics();
+    void ShutdownGraphics();
     void ApplyProfileDetail();
     void RunStartupScript();
     void DispatchInput(SlInputEvent* e);
