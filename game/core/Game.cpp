@@ -23,6 +23,7 @@
 #include "ScriptArgs.h"
 #include "ScriptClassTable.h"
 #include "ScriptHost.h"
+#include "TerrainDetail.h"
 #include "ScriptLibEntity.h"
 #include "ScriptLibScript.h"
 #include "SlController.h"
@@ -87,6 +88,7 @@ Game::Game()
     SlFileErrorSetEnabled(1);
     mCursorFree = 0;
     ShowCursor(FALSE);
+    mTrack = new (std::nothrow) TrackInfo();
     for (Profile*& profile : mProfiles)
         profile = new (std::nothrow) Profile();
     ResetPlayerNames();
@@ -97,6 +99,7 @@ Game::~Game()
 {
     FreeConfigVars();
     FreeProfiles();
+    delete mTrack;
     if (mTimer)
         SlFree(mTimer);
 }
@@ -366,6 +369,10 @@ void Game::LoadGameData()
         ScriptClassTableBind(mScriptHost);
     SlProgress(1, "Reading game data");
     SlProgress(1, "Menu precache");
+    DataPath tracks = mDataPath;
+    tracks.SetFile(kTrackListFile);
+    if (mTracks.Load(tracks.Path()) != 0)
+        SlLog(SL_LOG_GENERAL, "Game: no track list in %s\n", tracks.Path());
     SlProgress(1, "Asset precache");
     SlProgress(1, "");
     SlProgress(1, "");
@@ -424,6 +431,7 @@ void Game::ApplyProfileDetail()
     if (!p)
         return;
     D3dSetFarClip(p->mDrawDistance * kGameFarClip + 200.0f);
+    TerrainDetailSetDistance(p->mTerrainDetail * kTerrainDetailScale);
 }
 
 int Game::Render()
@@ -479,6 +487,25 @@ void Game::SetWorldViewport(float x, float y, float w, float h)
     mWorldViewport[3] = h;
 }
 
+void Game::BuildTrackWorld()
+{
+    RumbleStopAll();
+    mWorld.BuildSkeleton(mWorldNode);
+    for (int i = 0; mTrack && i < kTrackFiles; ++i)
+    {
+        DataPath file;
+        if (mTrack->FilePath(mDataPath, i, &file) == 0)
+            mWorld.LoadEntityFile(file.Path(), mWorldNode);
+    }
+    mWorld.FindEnvironmentEntities();
+    mWorld.Unpause();
+    mWorld.Enable();
+    mWorld.mLoadFlag = 1;
+    mWorld.mNumViewports = 1;
+    if (mDeveloper && mWorld.mObserver)
+        EntSend(mWorld.mObserver, EntMsg::SetPos, 0, &observer);
+}
+
 void Game::UnloadWorld()
 {
     mWorld.Disable();
@@ -496,6 +523,7 @@ int Game::Shutdown()
     RumbleShutdown();
     ScriptSetEntityRoot(nullptr);
     DestroyRootEntities();
+    mTracks.Free();
     FreeProfiles();
     if (mTimer)
         SlFree(mTimer);

@@ -4,6 +4,7 @@
 
 #include "ActionMap.h"
 #include "DataPath.h"
+#include "TrackList.h"
 #include "VirtualPad.h"
 #include "Vec3.h"
 #include "Win32.h"
@@ -62,6 +63,8 @@ class Game
     // "Player 1" to "Player 4", every chosen part the first; the profiles stay unchanged for saving.
     void ResetPlayerNames();
     void UnloadWorld();
+    // Builds the world of the current track: the skeleton, then each of its entity files.
+    void BuildTrackWorld();
 
     // The configuration variables.
     void CreateConfigVars();
@@ -95,6 +98,9 @@ class Game
     DataPath mSavePath;
     // The profile of each local player; 0 is the main player.
     Profile* mProfiles[kGameLocalPlayers] = {};
+    TrackList mTracks;
+    // The current track: its own record, filled from the track list.
+    TrackInfo* mTrack = nullptr;
     int32_t mNumRacers = 4;
     int32_t mDataLoaded = 0;
     int32_t mQuit = 0;

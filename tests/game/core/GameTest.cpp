@@ -2,6 +2,8 @@
 
 #include "Ent.h"
 #include "EntMsg.h"
+#include "EntSearch.h"
+#include "TestFiles.h"
 #include "LuaScript.h"
 #include "Profile.h"
 #include "SaveStorage.h"
@@ -326,4 +328,31 @@ TEST_F(GameTest, ScriptsReachTheEntityTreeAndTheConsoleExists)
     EXPECT_EQ(script->GetGlobalNumber("bound"), 1.0) << "the class procedures are script globals";
     game->Shutdown();
     Game::Release();
+}
+
+TEST_F(GameTest, TheCurrentTrackBuildsItsWorldFromItsEntityFiles)
+{
+    std::string maps = mFolder + "Data/Maps";
+    mkdir((mFolder + "Data").c_str(), 0755);
+    mkdir(maps.c_str(), 0755);
+    std::ofstream(maps + "/Tracks.ini") << "[TrackList]\nnumTracks=1\n[Track000]\nuuid=0\nname=Test\n"
+                                           "file0=Maps\\Course.ent\nfile1=\n";
+    std::ofstream(maps + "/Course.ent") << "[Entities]\nHolder EntNull\nChild EntNull Holder\n";
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    game->LoadGameData();
+    ASSERT_EQ(game->mTracks.Count(), 1);
+    game->mTracks.Find(0)->CopyTo(game->mTrack);
+    game->BuildTrackWorld();
+    EXPECT_EQ(game->mWorld.mEnabled, 1);
+    EXPECT_EQ(game->mWorld.mPaused, 0);
+    Ent* holder = EntFindName(game->mWorldNode, "Holder");
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->firstChild, nullptr);
+    EXPECT_EQ(NameOf(holder->firstChild), "Child");
+    game->UnloadWorld();
+    EXPECT_EQ(EntFindName(game->mWorldNode, "Holder"), nullptr);
+    game->Shutdown();
+    Game::Release();
+    testfiles::RemoveAll(mFolder + "Data/Maps");
 }
