@@ -3,6 +3,11 @@
 #include "Particles.h"
 #include "RacingPhysics.h"
 #include "ScriptClassTable.h"
+#include "Terrain.h"
+#include "Terrain2.h"
+#include "TrackZone.h"
+#include "Trigger.h"
+#include "Waypoint.h"
 #include "Win32.h"
 #include "WorldPhysics.h"
 
@@ -13,6 +18,11 @@ static GameApplication gGameApplication;
 static const ScriptClassEntry kGameClasses[] = {
     {"CullNode2d", CullNode2d::Proc},
     {"Particles", Particles::Proc},
+    {"Terrain", Terrain::Proc},
+    {"Terrain2", Terrain2::Proc},
+    {"TrackZone", TrackZone::Proc},
+    {"Trigger", Trigger::Proc},
+    {"Waypoint", Waypoint::Proc},
 };
 
 int main(int argc, char** argv)
