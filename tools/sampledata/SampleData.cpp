@@ -1,0 +1,165 @@
+#include "SampleData.h"
+
+#include "SampleFonts.h"
+#include "SampleImages.h"
+#include "SampleModels.h"
+#include "SampleMusic.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr const char* kStagingSuffix = ".building";
+constexpr const char* kFontFolder = "Fonts\\";
+constexpr const char* kMusicFolder = "Music\\";
+constexpr const char* kHeightMapSuffix = " elevation.tga";
+
+int MakeParent(const std::string& path, std::string* error)
+{
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    if (ec)
+    {
+        *error = "cannot create the folder of " + path + ": " + ec.message();
+        return -1;
+    }
+    return 0;
+}
+
+int CopySources(const fs::path& from, const fs::path& to, std::string* error)
+{
+    std::error_code ec;
+    if (!fs::is_directory(from, ec))
+    {
+        *error = "no data sources in " + from.string();
+        return -1;
+    }
+    fs::copy(from, to, fs::copy_options::recursive, ec);
+    if (ec)
+    {
+        *error = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
+        return -1;
+    }
+    return 0;
+}
+
+int WriteFonts(const std::string& staging, const std::string& typefaces, std::string* error)
+{
+    for (int i = 0; i < SampleFontCount(); ++i)
+    {
+        const SampleFont& font = SampleFontAt(i);
+        std::string stem = SampleDataHostPath(staging, (std::string(kFontFolder) + font.name).c_str());
+        if (MakeParent(stem, error) != 0 || SampleFontBake(font, typefaces, stem, error) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+int WriteGenerated(const std::string& staging, std::string* error)
+{
+    for (int i = 0; i < SampleHeightMapCount(); ++i)
+    {
+        const SampleHeightMap& map = SampleHeightMapAt(i);
+        std::string path = SampleDataHostPath(staging, (std::string(map.mapName) + kHeightMapSuffix).c_str());
+        if (MakeParent(path, error) != 0 || SampleHeightMapWrite(map, path, error) != 0)
+            return -1;
+    }
+    for (int i = 0; i < SampleJerseyCount(); ++i)
+    {
+        std::string path = SampleDataHostPath(staging, SampleJerseyAt(i).file);
+        if (MakeParent(path, error) != 0 || SampleJerseyWrite(SampleJerseyAt(i), path, error) != 0)
+            return -1;
+    }
+    for (int i = 0; i < SampleModelCount(); ++i)
+    {
+        std::string path = SampleDataHostPath(staging, SampleModelAt(i).file);
+        if (MakeParent(path, error) != 0 || SampleModelWrite(SampleModelAt(i), path, error) != 0)
+            return -1;
+    }
+    for (int i = 0; i < SampleTuneCount(); ++i)
+    {
+        std::string path =
+            SampleDataHostPath(staging, (std::string(kMusicFolder) + SampleTuneAt(i).file).c_str());
+        if (MakeParent(path, error) != 0 || SampleTuneWrite(SampleTuneAt(i), path, error) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+int WriteMarker(const std::string& staging, std::string* error)
+{
+    std::ofstream out(staging + "/" + kSampleDataMarker);
+    out << "built by sampledata from data/\n";
+    if (!out)
+    {
+        *error = "cannot write the marker in " + staging;
+        return -1;
+    }
+    return 0;
+}
+
+// Replaces outDir by staging; an outDir this tool did not make is left alone.
+int SwapIn(const fs::path& staging, const fs::path& out, std::string* error)
+{
+    std::error_code ec;
+    if (fs::exists(out, ec))
+    {
+        if (!fs::exists(out / kSampleDataMarker, ec))
+        {
+            *error = out.string() + " exists and was not built by sampledata; not replacing it";
+            return -1;
+        }
+        fs::remove_all(out, ec);
+        if (ec)
+        {
+            *error = "cannot remove the old " + out.string() + ": " + ec.message();
+            return -1;
+        }
+    }
+    fs::rename(staging, out, ec);
+    if (ec)
+    {
+        *error = "cannot move " + staging.string() + " to " + out.string() + ": " + ec.message();
+        return -1;
+    }
+    return 0;
+}
+} // namespace
+
+std::string SampleDataHostPath(const std::string& folder, const char* name)
+{
+    std::string path = folder;
+    path += '/';
+    for (const char* c = name; *c; ++c)
+        path += *c == '\\' ? '/' : *c;
+    return path;
+}
+
+int SampleDataBuild(const SampleDataOptions& options, std::string* error)
+{
+    if (options.sourceDir.empty() || options.outDir.empty())
+    {
+        *error = "no source or output folder";
+        return -1;
+    }
+    fs::path out = fs::absolute(options.outDir).lexically_normal();
+    if (out.filename().empty())
+        out = out.parent_path();
+    fs::path staging = out;
+    staging += kStagingSuffix;
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+    std::string stage = staging.string();
+    if (CopySources(options.sourceDir, staging, error) != 0 ||
+        WriteFonts(stage, options.typefaceDir, error) != 0 || WriteGenerated(stage, error) != 0 ||
+        WriteMarker(stage, error) != 0 || SwapIn(staging, out, error) != 0)
+    {
+        fs::remove_all(staging, ec);
+        return -1;
+    }
+    return 0;
+}
