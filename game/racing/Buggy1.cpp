@@ -1,0 +1,513 @@
+#include "Buggy1.h"
+
+#include "EntSearch.h"
+#include "Game.h"
+#include "MowerTuning.h"
+#include "PhysConstants.h"
+#include "PhysJoint.h"
+#include "PhysObject.h"
+#include "PhysWorld.h"
+#include "Profile.h"
+#include "RacerList.h"
+#include "Rumble.h"
+#include "SlController.h"
+#include "SlLog.h"
+#include "SlRand.h"
+#include "VarDb.h"
+#include "Waypoint.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr int kPropertyFlags = 3;
+constexpr char kNoName[] = "!";
+constexpr float kTransformPitch = -1.5708f;
+constexpr float kStartReverseTimer = 0.1f;
+// Classes whose objects answer the height message as the terrain does.
+constexpr const char* kTerrainClasses[] = {"Terrain", "Terrain2"};
+
+VarDb* gTuningTable = nullptr;
+int gWorldHeld = 0;
+
+Mat4 Identity()
+{
+    Mat4 m;
+    memset(&m, 0, sizeof m);
+    m.m[0][0] = m.m[1][1] = m.m[2][2] = m.m[3][3] = 1;
+    return m;
+}
+
+int IsTerrainObject(Obj3Base* o)
+{
+    if (!o || !o->mNode || o->mNode->dead || !o->mNode->cls)
+        return 0;
+    for (const char* name : kTerrainClasses)
+        if (EntNameEqualNoCase(o->mNode->cls->name, name))
+            return 1;
+    return 0;
+}
+} // namespace
+
+Buggy1::Buggy1()
+{
+    mRotation = Identity();
+}
+
+Buggy1::~Buggy1()
+{
+    DestroyBodies();
+    RacerList::Remove(this);
+}
+
+void Buggy1::DeclareProperties(VarDb* db)
+{
+    const intptr_t pos = EntFieldOffset(&Buggy1::mPos);
+    VarDbAddString(db, "name", EntFieldOffset(&Buggy1::mName), kEntNameSize, kNoName, kPropertyFlags);
+    VarDbAddLabel(db, "Position:");
+    VarDbAddFloat(db, "x", pos + offsetof(Vec3, x), 0, 0, 5000, kPropertyFlags);
+    VarDbAddFloat(db, "y", pos + offsetof(Vec3, y), 0, -200, 3000, kPropertyFlags);
+    VarDbAddFloat(db, "z", pos + offsetof(Vec3, z), 0, 0, 5000, kPropertyFlags);
+    VarDbAddInt(db, "gate", EntFieldOffset(&Buggy1::mGate), 0, -1, kMowerStartGates - 1, kPropertyFlags);
+    VarDbAddFloat(db, "heading", EntFieldOffset(&Buggy1::mHeading), 0, 0, 6.283f, kPropertyFlags);
+}
+
+int Buggy1::ClsInit(const char* dataFolder, int count)
+{
+    SlLog(1, "Entering ClsInit()...\n");
+    EntClassOf::ClsInit(dataFolder, count);
+    VarDbFree(gTuningTable);
+    gTuningTable = MowerTuningCreateTable();
+    if (!gWorldHeld)
+        PhysWorld::Acquire();
+    gWorldHeld = 1;
+    MowerSpecFillPresets();
+    return 0;
+}
+
+int Buggy1::ClsReset()
+{
+    Ent3Base::ResetSharedTerrain();
+    return 0;
+}
+
+void Buggy1::ClsShutdown()
+{
+    VarDbFree(gTuningTable);
+    gTuningTable = nullptr;
+    if (gWorldHeld)
+        PhysWorld::Release();
+    gWorldHeld = 0;
+    EntClassOf::ClsShutdown();
+}
+
+Buggy1* Buggy1::FromNode(Ent* e)
+{
+    if (!e || e->dead || e->proc != &Buggy1::Proc)
+        return nullptr;
+    return static_cast<Buggy1*>(static_cast<Obj3Base*>(e->object));
+}
+
+MowerRaceRules& Buggy1::Rules()
+{
+    static MowerRaceRules rules = {0, 0, 3};
+    return rules;
+}
+
+int Buggy1::OnCreate(Ent*)
+{
+    SlLog(1, "Entering Create()...\n");
+    mPos = {0, 0, 0};
+    mAttributes &= ~4;
+    mController = -1;
+    mPad = -1;
+    mPadState = SlControllerGetNull();
+    mRotation = Identity();
+    Mat4RotateY(&mRotation, mHeading);
+    RacerList::Add(this);
+    mIsAI = 1;
+    mDrive.mRearBrakeLock = 1;
+    mDrive.mLeanA = mDrive.mLeanB = 0.5f;
+    mDrive.mAutomatic = 1;
+    mDrive.SetHost(this);
+    mFlagState = 0;
+    ClearRaceData();
+    Game* game = Game::Instance();
+    mProfile = game ? game->mProfiles[0] : nullptr;
+    if (mProfile)
+        mRigMode = mProfile->mCameraMode;
+    return 1;
+}
+
+void Buggy1::ClearRaceData()
+{
+    mCurrentZone = nullptr;
+    mZoneState = TZS_NOCURRENT;
+    mOffTrackTime = 0;
+    mLaps = 0;
+    mLapTime = mLastLap = mBestLap = mRaceTime = 0;
+}
+
+void Buggy1::ResetStuckTimers()
+{
+    mStuckFlipped = kMowerStuckFlippedTime;
+    mStuckPushing = kMowerStuckPushingTime;
+    mStuckReversing = kMowerStuckReversingTime;
+}
+
+int Buggy1::Start()
+{
+    Ent3Base::Start();
+    ClearRaceData();
+    ResetStuckTimers();
+    mDrive.mDragFactor = kDriveDragFactor;
+    BuildMowerSpec(mChassisItem, &mSpec, mEngineItem, mTireItem, mBrakeItem, mSprocketItem, mStarterItem);
+    mSpecInUse = &mSpec;
+    float box[6] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    memcpy(mLocalBox, box, sizeof box);
+    CreateBodies();
+    mDrive.Reset();
+    UpdateTransform();
+    PlaceOnGrid();
+    mDrive.mEngineRunning = 0;
+    mDrive.mReverseTimer = kStartReverseTimer;
+    mLifeTime = 0;
+    mStartDelay =
+        mLocal ? mSpec.mStartMaxDelay : SlRandFloatRange(mSpec.mStartMinDelay, mSpec.mStartMaxDelay);
+    if (mPad >= 0 && mProfile)
+        RumbleSetStrength(mPad, mProfile->mVibration);
+    return 1;
+}
+
+void Buggy1::PlaceOnGrid()
+{
+    Waypoint* start = nullptr;
+    if (mGate >= 0 && FindStartWaypoint(&start))
+    {
+        mPos = start->mPos;
+        mHeading = start->mHeading;
+    }
+    float h;
+    if (TerrainHeight(mPos.x, mPos.z, &h) == 0)
+        mPos.y = h + kMowerSpawnLift;
+    mRotation = Identity();
+    Mat4RotateY(&mRotation, mHeading);
+    Place(&mRotation, &mPos);
+    UpdateWorldMatrix();
+}
+
+void Buggy1::Place(const Mat4* rotation, const Vec3* position)
+{
+    mPhysGroup.Place(rotation, position);
+    mDrive.mRotation = *rotation;
+    mDrive.mPosition = *position;
+}
+
+int Buggy1::FindStartWaypoint(Waypoint** out)
+{
+    Waypoint* w = nullptr;
+    if (mGate >= 0 && mGate < kMowerStartGates && mNode)
+    {
+        char name[kEntNameSize];
+        snprintf(name, sizeof name, "WptStart%d", mGate);
+        w = Waypoint::FromNode(EntFindName(EntRoot(mNode), name));
+    }
+    if (out)
+        *out = w;
+    if (!w)
+        SlLog(1, "Waypoint Start Pos failed!\n");
+    return w ? 1 : 0;
+}
+
+PhysObject* Buggy1::NewBody(const char* name)
+{
+    PhysWorld* world = PhysWorld::Instance();
+    if (!world)
+        return nullptr;
+    PhysObject* o = world->CreateObject(kPhysDynamic);
+    if (o)
+        o->mName = name;
+    return o;
+}
+
+int Buggy1::CreateBodies()
+{
+    DestroyBodies();
+    mChassis = NewBody("Chassis");
+    if (!mChassis)
+    {
+        SlLog(1, "Buggy1: no physics world, no bodies\n");
+        return -1;
+    }
+    mChassis->SetBoxMassV(mSpec.mChassisMass, &mSpec.mChassisBox);
+    mChassis->mCategoryBits = PHYS_CAT_CHASSIS;
+    mChassis->mCollideBits = ~(uint32_t)PHYS_CAT_WHEEL;
+    mChassis->mMu = kMowerChassisMu;
+    mChassis->AddBox(&mSpec.mChassisBox);
+    mPhysGroup.Add(mChassis);
+    if (mSpec.mRiderMass != 0)
+        CreateRider();
+    for (int i = 0; i < kMowerWheelCount; ++i)
+        CreateWheel(i);
+    mDrive.Attach(&mSpec, mChassis, mWheels, mWheelJoints);
+    return 0;
+}
+
+void Buggy1::CreateRider()
+{
+    mRider = NewBody("Rider");
+    if (!mRider)
+        return;
+    mRider->SetBoxMassV(mSpec.mRiderMass, &mSpec.mRiderBox);
+    mRider->mCategoryBits = PHYS_CAT_RIDER;
+    mRider->mCollideBits = PHYS_CAT_ALL;
+    mRider->mMu = kMowerChassisMu;
+    mRider->AddBox(&mSpec.mRiderBox);
+    mRider->SetPosition(&mSpec.mRiderPos);
+    mPhysGroup.Add(mRider);
+    mRiderJoint = PhysWorld::Instance()->CreateFixedJoint();
+    if (!mRiderJoint)
+        return;
+    mRiderJoint->Attach(mRider, mChassis);
+    mRiderJoint->SetFixed();
+}
+
+void Buggy1::CreateWheel(int i)
+{
+    const MowerWheelSpec& w = mSpec.mWheels[i];
+    PhysObject* wheel = NewBody("Wheel");
+    mWheels[i] = wheel;
+    if (!wheel)
+        return;
+    wheel->SetSphereMass(w.mMass, w.mRadius);
+    wheel->mCategoryBits = PHYS_CAT_WHEEL;
+    wheel->mCollideBits = PHYS_CAT_TERRAIN;
+    wheel->AddSphere(w.mRadius);
+    wheel->SetPosition(&w.mPos);
+    wheel->mMu = w.mMu1;
+    wheel->mMu2 = w.mMu2;
+    if (w.mSteer == 0)
+        wheel->SetFiniteRotationMode(true);
+    mPhysGroup.Add(wheel);
+    PhysJoint* joint = PhysWorld::Instance()->CreateHinge2Joint();
+    mWheelJoints[i] = joint;
+    if (!joint)
+        return;
+    joint->Attach(mChassis, wheel);
+    joint->SetHinge2Anchor(&w.mPos);
+    joint->SetHinge2Axis1(0, 1, 0);
+    joint->SetHinge2Axis2(1, 0, 0);
+    joint->SetHinge2Param(PHYS_PARAM_SUSPENSION_ERP, w.mSuspErp);
+    joint->SetHinge2Param(PHYS_PARAM_SUSPENSION_CFM, w.mSuspCfm);
+    joint->SetHinge2Param(PHYS_PARAM_LO_STOP, 0);
+    joint->SetHinge2Param(PHYS_PARAM_HI_STOP, 0);
+    joint->SetHinge2Param(PHYS_PARAM_FUDGE_FACTOR, kMowerWheelFudge);
+}
+
+void Buggy1::DestroyBodies()
+{
+    mDrive.Detach();
+    mPhysGroup.UnlinkAll();
+    delete mRiderJoint;
+    mRiderJoint = nullptr;
+    for (PhysJoint*& joint : mWheelJoints)
+    {
+        delete joint;
+        joint = nullptr;
+    }
+    for (PhysObject*& wheel : mWheels)
+    {
+        delete wheel;
+        wheel = nullptr;
+    }
+    delete mRider;
+    mRider = nullptr;
+    delete mChassis;
+    mChassis = nullptr;
+}
+
+int Buggy1::Destroy()
+{
+    for (Ent* child = mNode ? mNode->firstChild : nullptr; child; child = child->next)
+        EntMarkDead(child);
+    DestroyBodies();
+    RacerList::Remove(this);
+    if (mPad >= 0)
+        RumbleStop(mPad);
+    return Ent3Base::Destroy();
+}
+
+int Buggy1::GameEvent(int kind, int)
+{
+    if (kind != GE_COUNTDOWN_GO)
+        return 1;
+    mRaceStarted = 1;
+    mFlagState = 1;
+    mLaps = 0;
+    mLapTime = 0;
+    mRaceTime = 0;
+    return 1;
+}
+
+void Buggy1::SetController(int controller)
+{
+    if (controller < -1 || controller >= SL_PAD_COUNT)
+    {
+        SlLog(1, "Buggy1: controller %d refused\n", controller);
+        return;
+    }
+    if (mPad >= 0)
+        RumbleStop(mPad);
+    mController = controller;
+    if (controller < 0)
+    {
+        mPadState = SlControllerGetNull();
+        mIsAI = 1;
+        return;
+    }
+    mPadState = SlControllerGet(controller);
+    mIsAI = 0;
+}
+
+void Buggy1::SetPad(int pad)
+{
+    if (pad < -1 || pad >= SL_PAD_COUNT)
+    {
+        SlLog(1, "Buggy1: pad %d refused\n", pad);
+        return;
+    }
+    mPad = pad;
+    if (pad >= 0 && mProfile)
+        RumbleSetStrength(pad, mProfile->mVibration);
+}
+
+void Buggy1::PlayDriveSound(int, float) {}
+
+int Buggy1::UpdateTransform()
+{
+    mRotation = Identity();
+    Mat4RotateX(&mRotation, kTransformPitch);
+    return 1;
+}
+
+void Buggy1::UpdateWorldMatrix()
+{
+    mMatrix = mRotation;
+    mMatrix.m[3][0] = mMatrix.m[3][1] = mMatrix.m[3][2] = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        mWorldBox[i] = (&mPos.x)[i] + mLocalBox[i];
+        mWorldBox[i + 3] = (&mPos.x)[i] + mLocalBox[i + 3];
+    }
+}
+
+int Buggy1::GetOrientation(void* p)
+{
+    if (!p)
+        return 0;
+    Mat4* m = static_cast<Mat4*>(p);
+    *m = mRotation;
+    m->m[3][0] = m->m[3][1] = m->m[3][2] = 0;
+    return 1;
+}
+
+int Buggy1::GetWorldMatrix(Mat4* m)
+{
+    if (!m)
+        return 0;
+    *m = mRotation;
+    Vec3 eye;
+    Mat4TransformVector(&mSpec.mEyeOffset, &mRotation, &eye);
+    m->m[3][0] = mPos.x + eye.x;
+    m->m[3][1] = mPos.y + eye.y;
+    m->m[3][2] = mPos.z + eye.z;
+    return 1;
+}
+
+int Buggy1::FixedStep(float h)
+{
+    if (!(Info().flags & ENT_CLASS_UPDATE) || !mChassis)
+        return 1;
+    mDrive.FixedStep(h);
+    mRotation = mDrive.mRotation;
+    mPos = mDrive.mPosition;
+    return 1;
+}
+
+void Buggy1::RunPlayerControls(float dt)
+{
+    mActions = {};
+    mDrive.PlayerControls(mPadState, dt, &mActions);
+    if (mActions.stepRigMode)
+    {
+        mRigMode = MowerNextRigMode(mRigMode);
+        MowerStoreCameraMode(mProfile, mController, mRigMode);
+    }
+    if (mActions.stepHudMode)
+        mHudMode = MowerNextHudMode(mHudMode, Rules().developer);
+    if (mActions.respawn)
+        Respawn();
+}
+
+int Buggy1::Update(float dt, int)
+{
+    if (!(Info().flags & ENT_CLASS_UPDATE))
+        return 1;
+    if (Game* game = Game::Instance())
+    {
+        Rules().developer = game->mDeveloper;
+        Rules().ignoreZones = game->mTrackZones;
+    }
+    mLifeTime += dt;
+    if (mRaceStarted)
+    {
+        LapTiming(dt);
+        if (!mDrive.mEngineRunning)
+        {
+            mStartDelay -= dt;
+            if (mStartDelay <= 0)
+                mDrive.StartEngine();
+        }
+    }
+    if (!mIsAI)
+        RunPlayerControls(dt);
+    mDrive.ShapeControls(dt);
+    UpdateWorldMatrix();
+    mDrive.UpdateGearbox(dt);
+    mDrive.UpdateGrip(Rules().developer);
+    TrackZones(dt);
+    if (mRaceStarted)
+    {
+        if (StuckCheck(dt))
+            Respawn();
+        if (mChassis)
+            mChassis->mTouched = 0;
+        mDrive.UpdateWheelSlips();
+        mDrive.UpdateEngineSpeed();
+    }
+    for (int i = 0; i < kMowerWheelCount; ++i)
+    {
+        if (!mWheels[i])
+            continue;
+        mTouchedPrev[i] = mWheels[i]->mTouched;
+        mWheels[i]->mTouched = 0;
+    }
+    return 1;
+}
+
+int Buggy1::TerrainHeight(float x, float z, float* out)
+{
+    Obj3Base* terrain = Ent3Base::SharedTerrain();
+    if (!IsTerrainObject(terrain))
+        return -1;
+    Vec3 at = {x, 0, z};
+    float h = NAN;
+    terrain->HandleMsg(EntMsg::GetElevation, 0, &at, &h);
+    if (!std::isfinite(h))
+        return -1;
+    *out = h;
+    return 0;
+}

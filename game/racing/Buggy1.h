@@ -1,0 +1,188 @@
+// "Buggy1": the racing mower. It owns its bodies (chassis box, optional rider on a fixed joint, four
+// sphere wheels on hinge-2 joints) and drives them through its DriveTrain; it starts on its grid slot,
+// tracks its progress round the lap chain under "Track0Zones" and is put back on the track when it is
+// stuck or has left it. The terrain is the entity named "Terrain", asked for heights by message only.
+#pragma once
+
+#include "DriveTrain.h"
+#include "Ent3Base.h"
+#include "EntClassOf.h"
+#include "Mat4.h"
+#include "MowerControls.h"
+#include "MowerSpec.h"
+#include "PhysGroup.h"
+#include "Vec3.h"
+
+#include <cstdint>
+
+class PhysJoint;
+class PhysObject;
+class Profile;
+class TrackZone;
+class Waypoint;
+struct SlController;
+
+enum TrackZoneState
+{
+    TZS_NOCURRENT = 0,
+    TZS_INCURRENT = 1,
+    TZS_INNEXT = 2,
+    TZS_OUTOFZONE = 3,
+    TZS_COUNT = 4,
+};
+
+extern const char* const kTrackZoneStateNames[TZS_COUNT];
+
+constexpr int kMowerRacerNameSize = 24;
+constexpr int kMowerStartGates = 8;
+constexpr float kMowerSpawnLift = 0.5f;
+constexpr float kMowerRespawnLift = 0.75f;
+constexpr float kMowerOffTrackLimit = 6.0f;
+constexpr float kMowerStuckFlippedTime = 3.0f;
+constexpr float kMowerStuckPushingTime = 1.0f;
+constexpr float kMowerStuckReversingTime = 8.0f;
+constexpr float kMowerStuckSpeed = 0.2f;
+constexpr float kMowerStuckThrottle = -0.1f;
+constexpr float kMowerStuckBrake = 0.1f;
+constexpr float kMowerChassisMu = 0.2f;
+constexpr float kMowerWheelFudge = 0.1f;
+// Free-spot search: candidates this far apart behind the point, free when no other mower is nearer
+// than the square root of the clearance in the ground plane.
+constexpr float kMowerSpotStep = 2.0f;
+constexpr float kMowerSpotClearance2 = 2.0f;
+constexpr int kMowerSpotCandidates = 3;
+// Progress key: (laps x 100 + zone id + 2) x 1000000 - d2.
+constexpr int64_t kMowerKeyLapFactor = 100;
+constexpr int64_t kMowerKeyZoneBase = 2;
+constexpr int64_t kMowerKeyScale = 1000000;
+constexpr float kMowerKeyMaxDistance2 = 999999.0f;
+// Zone ids above this would reach the next lap's keys.
+constexpr int kMowerKeyMaxZoneId = 97;
+// Half the spacing of the height samples that give the ground normal.
+constexpr float kMowerNormalSpan = 0.5f;
+
+// What the game sets for every mower: its "developer" and "ignoreZones" variables and the race's laps.
+struct MowerRaceRules
+{
+    int32_t developer;
+    int32_t ignoreZones;
+    int32_t numLaps;
+};
+
+class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost
+{
+  public:
+    static constexpr char kClassName[] = "Buggy1";
+    static constexpr uint32_t kClassFlags = 27;
+    static constexpr int kPropertyCount = 8;
+
+    Buggy1();
+    ~Buggy1() override;
+
+    static void DeclareProperties(VarDb* db);
+    static int ClsInit(const char* dataFolder, int count);
+    static int ClsReset();
+    static void ClsShutdown();
+    // The mower of a live "Buggy1" node, or NULL for any other node.
+    static Buggy1* FromNode(Ent* e);
+    static MowerRaceRules& Rules();
+
+    int OnCreate(Ent* node) override;
+    int Start() override;
+    int Destroy() override;
+    int Update(float dt, int timeMs) override;
+    int FixedStep(float h) override;
+    int UpdateTransform() override;
+    int GetOrientation(void* p) override;
+    int GetWorldMatrix(Mat4* m) override;
+    int GameEvent(int kind, int value) override;
+    // -1: a computer racer; 0 .. 3: a local player's pad.
+    void SetController(int controller) override;
+    void PlayDriveSound(int sound, float volume) override;
+
+    void SetPad(int pad);
+    // 1 when "WptStart<gate>" is a waypoint (out: it), else 0 (logged).
+    int FindStartWaypoint(Waypoint** out = nullptr);
+    int CreateBodies();
+    void DestroyBodies();
+
+    // Race tracking.
+    void TrackZones(float dt);
+    void CrossLapLine();
+    void LapTiming(float dt);
+    int64_t GetProgressKey();
+    static int64_t ProgressKey(int laps, int zoneId, float distance2);
+    int StuckCheck(float dt);
+    void Respawn();
+    // The first free candidate behind p along heading (0, 1 or 2), or 0 with out = p when none is free.
+    int FindFreeSpot(const Vec3* p, float heading, Vec3* out) const;
+    // The current zone while it is still a zone of the lap chain; forgets one that is gone.
+    TrackZone* CurrentZone();
+    TrackZone* NextZone(TrackZone* zone);
+    // Terrain height at (x, z): 0, or -1 when there is no terrain or it gives no finite height.
+    int TerrainHeight(float x, float z, float* out);
+
+    int32_t mGate = 0;
+    float mHeading = 0;
+    Mat4 mRotation;
+    PhysGroup mPhysGroup;
+    PhysObject* mChassis = nullptr;
+    PhysObject* mRider = nullptr;
+    PhysObject* mWheels[kMowerWheelCount] = {};
+    PhysJoint* mRiderJoint = nullptr;
+    PhysJoint* mWheelJoints[kMowerWheelCount] = {};
+    MowerSpec mSpec = {};
+    MowerSpec* mSpecInUse = nullptr;
+    const ChassisItem* mChassisItem = nullptr;
+    const EngineItem* mEngineItem = nullptr;
+    const TireItem* mTireItem = nullptr;
+    const BrakeItem* mBrakeItem = nullptr;
+    const SprocketItem* mSprocketItem = nullptr;
+    const StarterItem* mStarterItem = nullptr;
+    DriveTrain mDrive;
+    MowerPadActions mActions = {};
+    int32_t mController = -1;
+    SlController* mPadState = nullptr;
+    int32_t mPad = -1;
+    int32_t mIsAI = 1;
+    uint8_t mLocal = 0;
+    Profile* mProfile = nullptr;
+    char16_t mRacerName[kMowerRacerNameSize] = {};
+    float mAggro = 0;
+    int32_t mRigMode = 0;
+    int32_t mHudMode = 0;
+    int32_t mRaceStarted = 0;
+    int32_t mFlagState = 0;
+    float mStartDelay = 0;
+    float mLifeTime = 0;
+    uint8_t mTouchedPrev[kMowerWheelCount] = {};
+    Vec3 mPrevLocalVel = {0, 0, 0};
+
+    TrackZone* mCurrentZone = nullptr;
+    int32_t mZoneState = TZS_NOCURRENT;
+    float mOffTrackTime = 0;
+    int32_t mLaps = 0;
+    float mLapTime = 0;
+    float mLastLap = 0;
+    float mBestLap = 0;
+    float mRaceTime = 0;
+    float mStuckFlipped = kMowerStuckFlippedTime;
+    float mStuckPushing = kMowerStuckPushingTime;
+    float mStuckReversing = kMowerStuckReversingTime;
+    int32_t mRespawns = 0;
+
+  private:
+    void ClearRaceData();
+    void ResetStuckTimers();
+    void PlaceOnGrid();
+    void Place(const Mat4* rotation, const Vec3* position);
+    Ent* ZonesNode();
+    int ZoneIsInChain(const TrackZone* zone);
+    TrackZone* FirstZoneAt(float x, float z);
+    void GroundNormal(const Vec3* at, Vec3* out);
+    PhysObject* NewBody(const char* name);
+    void CreateRider();
+    void CreateWheel(int i);
+    void RunPlayerControls(float dt);
+    void UpdateWorldMatrix();
+};

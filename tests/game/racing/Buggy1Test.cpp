@@ -1,0 +1,217 @@
+#include "MowerCourse.h"
+
+#include "SlController.h"
+#include "SlRand.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace racingtest;
+
+namespace
+{
+class Buggy1Test : public MowerCourse
+{
+};
+
+TEST_F(Buggy1Test, SettlesOnItsWheelsAtItsGridSlot)
+{
+    BuildGround();
+    BuildZones();
+    AddStart(0, kCourseX, kCourseZ + 2, 0.3f);
+    Buggy1* m = StartMower(0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->mChassis, nullptr);
+    Vec3 start = ChassisPos(m);
+    EXPECT_NEAR(start.x, kCourseX, 1e-3);
+    EXPECT_NEAR(start.y, kMowerSpawnLift, 1e-3);
+    EXPECT_NEAR(start.z, kCourseZ + 2, 1e-3);
+    EXPECT_NEAR(ChassisHeading(m), 0.3f, 1e-3);
+    Frames(m, 2.0f);
+    Vec3 p = ChassisPos(m);
+    EXPECT_GT(ChassisUp(m).y, 0.95f);
+    EXPECT_GT(p.y, 0.0f);
+    EXPECT_LT(p.y, 1.0f);
+    EXPECT_NEAR(p.x, kCourseX, 0.2f);
+    EXPECT_NEAR(p.z, kCourseZ + 2, 0.2f);
+    EXPECT_GT(p.y - m->mSpec.mChassisBox.y / 2, 0.0f);
+    for (int i = 0; i < kMowerWheelCount; ++i)
+    {
+        Vec3 w;
+        m->mWheels[i]->GetPosition(&w);
+        EXPECT_NEAR(w.y, m->mSpec.mWheels[i].mRadius, 0.05f) << "wheel " << i;
+    }
+    EXPECT_EQ(mBadForceSteps, 0);
+    EXPECT_EQ(m->mZoneState, TZS_INCURRENT);
+}
+
+TEST_F(Buggy1Test, FullThrottleDrivesForwardWithFiniteForcesAndShiftsUp)
+{
+    BuildGround();
+    AddStart(0, kCourseX, 300, 0);
+    Buggy1* m = StartMower(0);
+    ASSERT_NE(m, nullptr);
+    m->mLocal = 1;
+    m->SetController(0);
+    SlController* pad = SlControllerGet(0);
+    SlControllerClear(pad);
+    Frames(m, 0.5f);
+    EntSend(m->mNode, EntMsg::GameEvent, 0, EntArgFromInt(GE_COUNTDOWN_GO), EntArgFromInt(0));
+    EXPECT_EQ(m->mFlagState, 1);
+    pad->rightTrigger = 1;
+    int topGear = 0;
+    for (int i = 0; i < 60 * 12; ++i)
+    {
+        Frame(m);
+        topGear = std::max(topGear, (int)m->mDrive.mGearbox.mCurrent);
+    }
+    SlControllerClear(pad);
+    EXPECT_TRUE(m->mDrive.mEngineRunning);
+    EXPECT_GT(ChassisPos(m).z, 300 + 50);
+    EXPECT_GE(topGear, 2);
+    EXPECT_EQ(mBadForceSteps, 0);
+    EXPECT_EQ(m->mDrive.mRefused, 0);
+    EXPECT_NEAR(m->mRaceTime, 12.0f, 0.05f);
+}
+
+TEST_F(Buggy1Test, StartDelayLocalWaitsLongestComputerRacersVary)
+{
+    BuildGround();
+    Buggy1* m = StartMower(-1);
+    ASSERT_NE(m, nullptr);
+    float lo = m->mSpec.mStartMinDelay, hi = m->mSpec.mStartMaxDelay;
+    ASSERT_LT(lo, hi);
+    float seenMin = hi, seenMax = lo;
+    for (unsigned seed = 1; seed <= 40; ++seed)
+    {
+        SlRandSetSeed(seed);
+        EntSend(m->mNode, EntMsg::Start);
+        EXPECT_GE(m->mStartDelay, lo);
+        EXPECT_LT(m->mStartDelay, hi);
+        seenMin = std::min(seenMin, m->mStartDelay);
+        seenMax = std::max(seenMax, m->mStartDelay);
+    }
+    EXPECT_LT(seenMin, seenMax);
+    m->mLocal = 1;
+    EntSend(m->mNode, EntMsg::Start);
+    EXPECT_EQ(m->mStartDelay, hi);
+}
+
+TEST_F(Buggy1Test, WithoutAStartSlotKeepsItsPropertyPositionAtTerrainHeight)
+{
+    BuildGround(3.0f);
+    AddStart(0, 450, 450, 1.0f);
+    Ent* fake = Add("EntNull", "WptStart2");
+    ASSERT_NE(fake, nullptr);
+    struct Case
+    {
+        int gate;
+        const char* logged;
+    } cases[] = {{-1, nullptr}, {3, "Waypoint Start Pos failed!\n"}, {2, "Waypoint Start Pos failed!\n"}};
+    for (const Case& c : cases)
+    {
+        Buggy1* m = AddMower(c.gate);
+        ASSERT_NE(m, nullptr);
+        m->mPos = {520, 40, 480};
+        m->mHeading = 0.5f;
+        EntSend(m->mNode, EntMsg::Start);
+        Vec3 p = ChassisPos(m);
+        EXPECT_NEAR(p.x, 520, 1e-3) << c.gate;
+        EXPECT_NEAR(p.y, 3.0f + kMowerSpawnLift, 1e-3) << c.gate;
+        EXPECT_NEAR(p.z, 480, 1e-3) << c.gate;
+        EXPECT_NEAR(ChassisHeading(m), 0.5f, 1e-3) << c.gate;
+        if (c.logged)
+            EXPECT_NE(LogText().find(c.logged), std::string::npos) << c.gate;
+        EntSend(m->mNode, EntMsg::Destroy);
+    }
+}
+
+TEST_F(Buggy1Test, TerrainNamedEntityOfAnotherClassGivesNoHeight)
+{
+    Add("EntNull", "Terrain");
+    Buggy1* m = AddMower(-1);
+    ASSERT_NE(m, nullptr);
+    m->mPos = {520, 40, 480};
+    EntSend(m->mNode, EntMsg::Start);
+    float h = 0;
+    EXPECT_EQ(m->TerrainHeight(520, 480, &h), -1);
+    EXPECT_NEAR(ChassisPos(m).y, 40, 1e-3);
+}
+
+TEST_F(Buggy1Test, NoRiderMassBuildsNoRiderBodyOrJoint)
+{
+    BuildGround();
+    Buggy1* m = StartMower(-1);
+    ASSERT_NE(m, nullptr);
+    int before = mWorld->LiveObjects();
+    ASSERT_NE(m->mSpec.mRiderMass, 0);
+    EXPECT_NE(m->mRider, nullptr);
+    EXPECT_NE(m->mRiderJoint, nullptr);
+    m->mSpec.mRiderMass = 0;
+    ASSERT_EQ(m->CreateBodies(), 0);
+    EXPECT_EQ(m->mRider, nullptr);
+    EXPECT_EQ(m->mRiderJoint, nullptr);
+    EXPECT_EQ(mWorld->LiveObjects(), before - 1);
+    for (int i = 0; i < kMowerWheelCount; ++i)
+    {
+        EXPECT_NE(m->mWheels[i], nullptr);
+        EXPECT_NE(m->mWheelJoints[i], nullptr);
+    }
+}
+
+TEST_F(Buggy1Test, RacerListHoldsEachLiveMowerOnceAndRefusesPastItsSize)
+{
+    std::vector<Ent*> nodes;
+    for (int i = 0; i < kRacerListMax + 3; ++i)
+    {
+        nodes.push_back(Add("Buggy1", "Mower"));
+        EXPECT_LE(RacerList::Count(), kRacerListMax);
+    }
+    EXPECT_EQ(RacerList::Count(), kRacerListMax);
+    EXPECT_NE(LogText().find("RacerList full"), std::string::npos);
+    Buggy1* first = Buggy1::FromNode(nodes[0]);
+    EXPECT_EQ(RacerList::Add(first), -1);
+    EXPECT_EQ(RacerList::Add(nullptr), -1);
+    EXPECT_EQ(RacerList::Count(), kRacerListMax);
+    for (size_t i = 0; i < nodes.size(); i += 2)
+    {
+        Buggy1* m = Buggy1::FromNode(nodes[i]);
+        EntSend(nodes[i], EntMsg::Destroy);
+        EXPECT_FALSE(RacerList::Contains(m));
+    }
+    EntPurge(mRoot);
+    for (int i = 0; i < RacerList::Count(); ++i)
+    {
+        Buggy1* m = RacerList::Get(i);
+        ASSERT_NE(m, nullptr);
+        EXPECT_NE(Buggy1::FromNode(m->mNode), nullptr);
+        for (int j = i + 1; j < RacerList::Count(); ++j)
+            EXPECT_NE(RacerList::Get(j), m);
+    }
+    EXPECT_EQ(RacerList::Get(RacerList::Count()), nullptr);
+    EXPECT_EQ(RacerList::Get(-1), nullptr);
+    nodes.clear();
+    for (int i = 0; i < 20; ++i)
+        nodes.push_back(Add("Buggy1", "Again"));
+    EXPECT_EQ(RacerList::Count(), kRacerListMax);
+}
+
+TEST_F(Buggy1Test, SetControllerTakesThePersistentPadStateAndRefusesBadIndices)
+{
+    Buggy1* m = AddMower(-1);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->mPadState, SlControllerGetNull());
+    m->SetController(2);
+    EXPECT_EQ(m->mPadState, SlControllerGet(2));
+    EXPECT_EQ(m->mIsAI, 0);
+    for (int bad : {4, -2, 1000})
+    {
+        m->SetController(bad);
+        EXPECT_EQ(m->mController, 2);
+        EXPECT_EQ(m->mPadState, SlControllerGet(2));
+    }
+    m->SetController(-1);
+    EXPECT_EQ(m->mIsAI, 1);
+    EXPECT_EQ(m->mPadState, SlControllerGetNull());
+}
+} // namespace
