@@ -74,6 +74,23 @@ TEST_F(Buggy1Test, FullThrottleDrivesForwardWithFiniteForcesAndShiftsUp)
     EXPECT_NEAR(m->mRaceTime, 12.0f, 0.05f);
 }
 
+TEST_F(Buggy1Test, SettlesOnASlopeAndHoldsItWithFiniteForces)
+{
+    BuildGround(0.0f, 0.15f);
+    AddStart(0, kCourseX, kCourseZ, 0);
+    Buggy1* m = StartMower(0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_NEAR(ChassisPos(m).y, 0.15f * kCourseX + kMowerSpawnLift, 1e-2);
+    Frames(m, 2.0f);
+    Vec3 up = ChassisUp(m);
+    const float len = std::sqrt(0.15f * 0.15f + 1);
+    EXPECT_GT(up.x * -0.15f / len + up.y / len, 0.98f);
+    Vec3 p = ChassisPos(m);
+    EXPECT_GT(p.y, 0.15f * p.x);
+    EXPECT_LT(p.y, 0.15f * p.x + 1.0f);
+    EXPECT_EQ(mBadForceSteps, 0);
+}
+
 TEST_F(Buggy1Test, StartDelayLocalWaitsLongestComputerRacersVary)
 {
     BuildGround();

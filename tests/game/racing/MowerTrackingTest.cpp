@@ -131,6 +131,37 @@ TEST_F(MowerTrackingTest, OffTrackForMoreThanSixSecondsRespawnsAtTheZoneResetPoi
     EXPECT_EQ(m->mOffTrackTime, 0);
 }
 
+TEST_F(MowerTrackingTest, TwoMowersRespawningAtOneZoneStandTwoMetresApart)
+{
+    BuildGround();
+    BuildZones();
+    // Each starts in zone 1, well away from its reset point (the centre).
+    Buggy1* mowers[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        Buggy1*& m = mowers[i];
+        m = AddMower(-1);
+        ASSERT_NE(m, nullptr);
+        m->mPos = {kCourseX - 3 + 3 * i, 0, kCourseZ + kZoneLength + 8};
+        EntSend(m->mNode, EntMsg::Start);
+        EntSend(m->mNode, EntMsg::GameEvent, 0, EntArgFromInt(GE_COUNTDOWN_GO), EntArgFromInt(0));
+        m->TrackZones(0);
+        ASSERT_EQ(m->mCurrentZone, mZones[1]);
+    }
+    mZones[1]->mYaw = 0.4f;
+    mZones[1]->Start();
+    for (Buggy1* m : mowers)
+        m->Respawn();
+    const Vec3 f = {std::sin(0.4f), 0, std::cos(0.4f)};
+    for (int i = 0; i < 3; ++i)
+    {
+        Vec3 p = ChassisPos(mowers[i]);
+        EXPECT_NEAR(p.x, kCourseX - kMowerSpotStep * i * f.x, 1e-3) << i;
+        EXPECT_NEAR(p.z, kCourseZ + kZoneLength - kMowerSpotStep * i * f.z, 1e-3) << i;
+        EXPECT_NEAR(p.y, kMowerRespawnLift, 1e-3) << i;
+    }
+}
+
 TEST_F(MowerTrackingTest, RespawnOnASlopeIsOrthonormalAndFollowsTheGround)
 {
     BuildGround(0.0f, 0.3f);
