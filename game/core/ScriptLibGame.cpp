@@ -45,6 +45,12 @@ Game* TheGame(const char* function)
     return gGame;
 }
 
+// Functions the scripts still call that have nothing left to do.
+int DoNothing(lua_State*)
+{
+    return 0;
+}
+
 int PushNil(lua_State* L)
 {
     lua_pushnil(L);
@@ -65,7 +71,10 @@ int ArgDataPath(lua_State* L, int index, const char* function, DataPath* out)
 
 void ReportCompileError(const char* function, const char* text)
 {
-    SlLog(SL_LOG_GENERAL, "SCRIPT::%s: %s\n", function, text);
+    size_t length = strlen(text);
+    if (length > 0 && text[length - 1] == '\n')
+        --length;
+    SlLog(SL_LOG_GENERAL, "SCRIPT::%s: %.*s\n", function, (int)length, text);
     SlMessageBox(text, kScriptCompileCaption);
 }
 
@@ -360,12 +369,6 @@ int SetWorldViewport(lua_State* L)
     return 0;
 }
 
-// Kept for the scripts that call it; the menus take the mouse through the menu manager.
-int MenuMouseEnable(lua_State*)
-{
-    return 0;
-}
-
 int StartLevel(lua_State*)
 {
     Game* game = TheGame("Game.StartLevel");
@@ -373,11 +376,6 @@ int StartLevel(lua_State*)
         return 0;
     SlLog(SL_LOG_VERBOSE, "SCRIPT::Game.StartLevel()\n");
     game->StartLevel();
-    return 0;
-}
-
-int PlayWavFile(lua_State*)
-{
     return 0;
 }
 
@@ -398,11 +396,6 @@ int ResumePlayer(lua_State*)
 {
     if (Obj3Base* player = MainPlayer("Game.ResumePlayer"))
         player->Resume();
-    return 0;
-}
-
-int SetLevelTheme(lua_State*)
-{
     return 0;
 }
 
@@ -431,12 +424,6 @@ int GetRandomEntity(lua_State* L)
     int count = world && className ? EntFindAllOfClass(world, found, kWorldRandomMax, className) : 0;
     ScriptPushEntity(L, count > 0 ? found[SlRandInt(count)] : nullptr);
     return 1;
-}
-
-int HelpOverlayEnable(lua_State* L)
-{
-    ScriptArgInt(L, 1);
-    return 0;
 }
 
 // The help overlay is never shown.
@@ -518,11 +505,6 @@ int GetProfileName(lua_State* L)
     return 1;
 }
 
-int ShowHelpInset(lua_State*)
-{
-    return 0;
-}
-
 // The pad-state event carries a pointer in a, and GFN_NULL is never posted.
 int GameFunction(lua_State* L)
 {
@@ -533,11 +515,6 @@ int GameFunction(lua_State* L)
         return 0;
     }
     SlEventPost(code, 0, 0);
-    return 0;
-}
-
-int DigBufferStart(lua_State*)
-{
     return 0;
 }
 
@@ -594,24 +571,24 @@ const luaL_Reg kFunctions[] = {
     {"StatusMessage", StatusMessage},
     {"LoadObserverPos", LoadObserverPos},
     {"SetWorldViewport", SetWorldViewport},
-    {"MenuMouseEnable", MenuMouseEnable},
+    {"MenuMouseEnable", DoNothing},
     {"StartLevel", StartLevel},
-    {"PlayWavFile", PlayWavFile},
+    {"PlayWavFile", DoNothing},
     {"SuspendPlayer", SuspendPlayer},
     {"ResumePlayer", ResumePlayer},
-    {"SetLevelTheme", SetLevelTheme},
+    {"SetLevelTheme", DoNothing},
     {"EnablePlayerHud", EnablePlayerHud},
     {"GetQuickStart", GetQuickStart},
     {"GetRandomEntity", GetRandomEntity},
-    {"HelpOverlayEnable", HelpOverlayEnable},
+    {"HelpOverlayEnable", DoNothing},
     {"GetShowHelp", GetShowHelp},
     {"GetGameOver", GetGameOver},
     {"GetVar", GetVar},
     {"GetAspect", GetAspect},
     {"GetProfileName", GetProfileName},
-    {"ShowHelpInset", ShowHelpInset},
+    {"ShowHelpInset", DoNothing},
     {"GameFunction", GameFunction},
-    {"DigBufferStart", DigBufferStart},
+    {"DigBufferStart", DoNothing},
     {"SetLoadFlag", SetLoadFlag},
     {"SetWindowEntity", SetWindowEntity},
     {"LoadTick", LoadTick},
