@@ -24,6 +24,7 @@
 #include "ScriptClassTable.h"
 #include "ScriptHost.h"
 #include "TerrainDetail.h"
+#include "TextFont.h"
 #include "ScriptLibEntity.h"
 #include "ScriptLibScript.h"
 #include "SlController.h"
@@ -31,12 +32,14 @@
 #include "SlInput.h"
 #include "SlLog.h"
 #include "SlMem.h"
+#include "SlPathMap.h"
 #include "SlSystem.h"
 #include "SlTime.h"
 #include "VarDb.h"
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 Game* Game::sInstance = nullptr;
@@ -244,6 +247,7 @@ void Game::InitGraphics()
     I3dSpriteBatchCreate(I3D_SPRITE_BATCH_SPRITES, I3D_SPRITE_BATCH_GROUPS);
     I3dSpriteBatchEnable(1);
     I3dSpriteBatchSetCulling(0);
+    LoadFonts();
     D3dSetFarClip(kGameFarClip);
     for (int stage = 0; stage < 4; ++stage)
     {
@@ -313,6 +317,7 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
     mDataPath.SetProgramDir("Data\\");
     mSavePath.SetProgramDir("Saves\\");
     SaveSetFolder(mSavePath.Path());
+    SlPathSetDataRoot(mDataPath.Path());
 
     CreateConfigVars();
     DataPath config = mSavePath;
@@ -419,8 +424,42 @@ int Game::Update(int)
     return mQuit;
 }
 
+void Game::LoadFonts()
+{
+    mFontDebug = TextFont::TextFontFromFile("\\Fonts\\CourierNew9o");
+    struct Named
+    {
+        TextFont** font;
+        const char* file;
+    };
+    const Named fonts[] = {{&mFontSmall, "\\Fonts\\Arial_12B"},
+                           {&mFontMenu, "\\Fonts\\Eurostile LT Demi_14OPC"},
+                           {&mFontLarge, "\\Fonts\\Eurostile LT Demi_22OPC"},
+                           {&mFontTitle, "\\Fonts\\Impact36ItalOS"}};
+    for (const Named& f : fonts)
+    {
+        *f.font = new (std::nothrow) TextFont();
+        if (*f.font && (*f.font)->Load(f.file) != 0)
+            SlLog(SL_LOG_GENERAL, "Game: font %s did not load\n", f.file);
+    }
+    if (mFontDebug)
+        mFontDebug->MakeCurrent();
+}
+
+void Game::FlushFonts()
+{
+    for (TextFont* font : {mFontDebug, mFontSmall, mFontLarge, mFontMenu, mFontTitle})
+        if (font)
+            font->Flush();
+}
+
 void Game::ShutdownGraphics()
 {
+    for (TextFont** font : {&mFontDebug, &mFontSmall, &mFontLarge, &mFontMenu, &mFontTitle})
+    {
+        delete *font;
+        *font = nullptr;
+    }
     I3dSpriteBatchDestroy();
     I3dShapesRelease();
 }
@@ -449,6 +488,9 @@ int Game::Render()
     D3dSetViewportRel(mWorldViewport[0], mWorldViewport[1], mWorldViewport[2], mWorldViewport[3]);
     if (mMenuRoot)
         EntSendTreeUntil(mMenuRoot, EntMsg::Render, 0, nullptr, nullptr);
+    FlushFonts();
+    if (mFontDebug)
+        mFontDebug->MakeCurrent();
     D3dEndScene();
     gRendering = 0;
     return D3dPresent() != 0 ? -1 : 0;

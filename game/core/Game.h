@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class GameConsole;
+class TextFont;
 class LuaScript;
 class Profile;
 class ScriptHost;
@@ -88,6 +89,11 @@ class Game
     ScriptHost* mScriptHost = nullptr;
     LuaScript* mStartupScript = nullptr;
     GameConsole* mConsole = nullptr;
+    TextFont* mFontDebug = nullptr;
+    TextFont* mFontSmall = nullptr;
+    TextFont* mFontLarge = nullptr;
+    TextFont* mFontMenu = nullptr;
+    TextFont* mFontTitle = nullptr;
     int32_t drawDevInfo = 0;
     int32_t drawModels = 1;
     int32_t quickStart = 0;
@@ -150,6 +156,8 @@ class Game
     void AdvanceTimer();
     void InitGraphics();
     void ShutdownGraphics();
+    void LoadFonts();
+    void FlushFonts();
     void ApplyProfileDetail();
     void RunStartupScript();
     void DispatchInput(SlInputEvent* e);
