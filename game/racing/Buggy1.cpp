@@ -2,6 +2,8 @@
 
 #include "EntSearch.h"
 #include "Game.h"
+#include "I3dModel.h"
+#include "I3dModelRegistry.h"
 #include "MowerTuning.h"
 #include "PhysConstants.h"
 #include "PhysJoint.h"
@@ -52,6 +54,25 @@ int IsTerrainObject(Obj3Base* o)
 }
 } // namespace
 
+int MowerDataNameSafe(const char* name)
+{
+    if (!name || !name[0] || strnlen(name, SL_PATH_SIZE) >= SL_PATH_SIZE)
+        return 0;
+    if (name[0] == '\\' || name[0] == '/' || strchr(name, ':'))
+        return 0;
+    const char* part = name;
+    while (*part)
+    {
+        size_t len = strcspn(part, "\\/");
+        if (len == 2 && part[0] == '.' && part[1] == '.')
+            return 0;
+        part += len;
+        if (*part)
+            ++part;
+    }
+    return 1;
+}
+
 Buggy1::Buggy1()
 {
     mRotation = Identity();
@@ -60,6 +81,7 @@ Buggy1::Buggy1()
 Buggy1::~Buggy1()
 {
     DestroyBodies();
+    ReleaseModel();
     RacerList::Remove(this);
 }
 
@@ -166,8 +188,7 @@ int Buggy1::Start()
     mDrive.mDragFactor = kDriveDragFactor;
     BuildMowerSpec(mChassisItem, &mSpec, mEngineItem, mTireItem, mBrakeItem, mSprocketItem, mStarterItem);
     mSpecInUse = &mSpec;
-    float box[6] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-    memcpy(mLocalBox, box, sizeof box);
+    LoadModel();
     CreateBodies();
     mDrive.Reset();
     UpdateTransform();
@@ -204,6 +225,46 @@ void Buggy1::Place(const Mat4* rotation, const Vec3* position)
     mPhysGroup.Place(rotation, position);
     mDrive.mRotation = *rotation;
     mDrive.mPosition = *position;
+}
+
+int Buggy1::LoadModel()
+{
+    ReleaseModel();
+    const float half = kMowerFallbackBox / 2;
+    const float fallback[6] = {-half, -half, -half, half, half, half};
+    memcpy(mLocalBox, fallback, sizeof fallback);
+    if (!MowerDataNameSafe(mSpec.mModelFile))
+    {
+        SlLog(1, "Buggy1: model name refused: %.*s\n", SL_PATH_SIZE - 1, mSpec.mModelFile);
+        return -1;
+    }
+    DataPath path = DataFolder();
+    DataPath textures = DataFolder();
+    path.SetFile(mSpec.mModelFile);
+    textures.SetFile(kMowerTextureFolder);
+    mModel = I3dModelLoad(path.Path(), 1);
+    if (!mModel)
+        return -1;
+    I3dModelLoadTextures(mModel, textures.Path());
+    if (mModel->numNodes <= 0 || !mModel->nodes)
+        return 0;
+    const BBox& b = mModel->nodes[0].bounds;
+    const float box[6] = {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
+    memcpy(mLocalBox, box, sizeof box);
+    for (int i = 0; i < MOWER_NODE_COUNT; ++i)
+        mModelNodes[i] = I3dNodeFind(&mModel->nodes[0], kMowerNodeNames[i]);
+    return 0;
+}
+
+void Buggy1::ReleaseModel()
+{
+    for (MDL3NODE*& node : mModelNodes)
+        node = nullptr;
+    if (!mModel)
+        return;
+    I3dModelReleaseTextures(mModel);
+    I3dModelRelease(mModel);
+    mModel = nullptr;
 }
 
 int Buggy1::FindStartWaypoint(Waypoint** out)
@@ -335,6 +396,7 @@ int Buggy1::Destroy()
         EntMarkDead(child);
     DestroyBodies();
     RacerList::Remove(this);
+    ReleaseModel();
     if (mPad >= 0)
         RumbleStop(mPad);
     return Ent3Base::Destroy();

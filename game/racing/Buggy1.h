@@ -17,6 +17,8 @@
 
 class PhysJoint;
 class PhysObject;
+struct MDL3;
+struct MDL3NODE;
 class Profile;
 class TrackZone;
 class Waypoint;
@@ -34,6 +36,23 @@ enum TrackZoneState
 extern const char* const kTrackZoneStateNames[TZS_COUNT];
 
 constexpr int kMowerRacerNameSize = 24;
+constexpr const char* kMowerTextureFolder = "Models\\Mowers\\";
+constexpr float kMowerFallbackBox = 1.0f;
+
+enum MowerModelNode
+{
+    MOWER_NODE_RF_TIRE = 0,
+    MOWER_NODE_LF_TIRE = 1,
+    MOWER_NODE_REAR_TIRES = 2,
+    MOWER_NODE_STEERING_WHEEL = 3,
+    MOWER_NODE_COUNT = 4,
+};
+
+constexpr const char* kMowerNodeNames[MOWER_NODE_COUNT] = {"RFtire", "LFtire", "RearTires", "SteeringWheel"};
+
+// 1 for a model or texture name that stays inside the data folder: relative, without a drive or a ".."
+// part, and shorter than a path.
+int MowerDataNameSafe(const char* name);
 constexpr int kMowerStartGates = 8;
 constexpr float kMowerSpawnLift = 0.5f;
 constexpr float kMowerRespawnLift = 0.75f;
@@ -105,6 +124,10 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost
     int FindStartWaypoint(Waypoint** out = nullptr);
     int CreateBodies();
     void DestroyBodies();
+    // The spec's model from the class's data folder with its textures from kMowerTextureFolder, and its
+    // nodes (each may be missing); without it the local box is a 1 x 1 x 1 box. 0, or -1 without a model.
+    int LoadModel();
+    void ReleaseModel();
 
     // Race tracking.
     void TrackZones(float dt);
@@ -133,6 +156,8 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost
     PhysJoint* mWheelJoints[kMowerWheelCount] = {};
     MowerSpec mSpec = {};
     MowerSpec* mSpecInUse = nullptr;
+    MDL3* mModel = nullptr;
+    MDL3NODE* mModelNodes[MOWER_NODE_COUNT] = {};
     const ChassisItem* mChassisItem = nullptr;
     const EngineItem* mEngineItem = nullptr;
     const TireItem* mTireItem = nullptr;

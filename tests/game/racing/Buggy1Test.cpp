@@ -2,6 +2,7 @@
 
 #include "SlController.h"
 #include "SlRand.h"
+#include "SlStr.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -230,5 +231,62 @@ TEST_F(Buggy1Test, SetControllerTakesThePersistentPadStateAndRefusesBadIndices)
     m->SetController(-1);
     EXPECT_EQ(m->mIsAI, 1);
     EXPECT_EQ(m->mPadState, SlControllerGetNull());
+}
+} // namespace
+
+namespace
+{
+TEST(MowerDataNameTest, NamesStayInsideTheDataFolder)
+{
+    struct Case
+    {
+        const char* name;
+        int safe;
+    } cases[] = {
+        {"Models\\Mowers\\MowerVariationA.md3", 1},
+        {"Models/Mowers/a..b.md3", 1},
+        {"..\\Saves\\Profile.dat", 0},
+        {"Models\\..\\..\\x.md3", 0},
+        {"Models/../x.md3", 0},
+        {"Models\\Mowers\\..", 0},
+        {"\\etc\\passwd", 0},
+        {"/etc/passwd", 0},
+        {"C:\\ShadowMap.tga", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MowerDataNameSafe(c.name), c.safe) << (c.name ? c.name : "NULL");
+    std::string longName(SL_PATH_SIZE, 'a');
+    EXPECT_EQ(MowerDataNameSafe(longName.c_str()), 0);
+    longName.resize(SL_PATH_SIZE - 1);
+    EXPECT_EQ(MowerDataNameSafe(longName.c_str()), 1);
+}
+
+class Buggy1ModelTest : public MowerCourse
+{
+};
+
+TEST_F(Buggy1ModelTest, ARefusedOrMissingModelLeavesTheUnitBox)
+{
+    Buggy1* m = AddMower(-1);
+    ASSERT_NE(m, nullptr);
+    EntSend(m->mNode, EntMsg::Start);
+    EXPECT_EQ(m->mModel, nullptr);
+    for (const char* name : {"..\\..\\Saves\\Profile.dat", "Models\\Mowers\\NoSuchMower.md3"})
+    {
+        SlStrCopy(m->mSpec.mModelFile, name, sizeof m->mSpec.mModelFile);
+        m->mLocalBox[3] = 7;
+        EXPECT_EQ(m->LoadModel(), -1) << name;
+        EXPECT_EQ(m->mModel, nullptr);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(m->mLocalBox[i], -0.5f);
+            EXPECT_EQ(m->mLocalBox[i + 3], 0.5f);
+        }
+        for (MDL3NODE* node : m->mModelNodes)
+            EXPECT_EQ(node, nullptr);
+    }
+    EXPECT_NE(LogText().find("Buggy1: model name refused: ..\\..\\Saves\\Profile.dat"), std::string::npos);
 }
 } // namespace
