@@ -26,6 +26,7 @@
 #include "TerrainDetail.h"
 #include "TextFont.h"
 #include "ScriptLibEntity.h"
+#include "ScriptLibGame.h"
 #include "ScriptLibScript.h"
 #include "SlController.h"
 #include "SlDirectInput.h"
@@ -332,6 +333,7 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
     {
         ScriptLibScriptRegister(mScriptHost);
         ScriptLibEntityRegister(mScriptHost);
+        ScriptLibGameRegister(mScriptHost, this);
     }
     else
         SlLog(SL_LOG_GENERAL, "Game: no script host, scripts will not run\n");
@@ -564,6 +566,7 @@ int Game::Shutdown()
     mWorld.Unload();
     RumbleShutdown();
     ScriptSetEntityRoot(nullptr);
+    ScriptLibGameSetGame(nullptr);
     DestroyRootEntities();
     mTracks.Free();
     FreeProfiles();

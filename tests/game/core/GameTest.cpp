@@ -326,6 +326,8 @@ TEST_F(GameTest, ScriptsReachTheEntityTreeAndTheConsoleExists)
     game->LoadGameData();
     EXPECT_EQ(script->ExecuteString("bound = (EntNull ~= nil and SwitchNode ~= nil) and 1 or 0"), 0);
     EXPECT_EQ(script->GetGlobalNumber("bound"), 1.0) << "the class procedures are script globals";
+    EXPECT_EQ(script->ExecuteString("root = (Game.GetRootEntity() ~= NULLENT) and 1 or 0"), 0);
+    EXPECT_EQ(script->GetGlobalNumber("root"), 1.0) << "the Game library reaches this game";
     game->Shutdown();
     Game::Release();
 }
