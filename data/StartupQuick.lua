@@ -4,16 +4,18 @@
 -- "\" is the data root, so the classes find their files wherever the program folder is.
 local dataFolder = "\\"
 
--- EntNull is registered by the game itself before this script runs, for the root entities.
-local classes = {
-	SwitchNode, LuaScript, EntGame,
-	CullNode2d, Particles,
-	Terrain, Terrain2,
-	Waypoint, TrackZone, Trigger,
-}
-for _, proc in ipairs(classes) do
-	Entity.CreateClass(proc, dataFolder, 0)
-end
+-- EntNull is registered by the game itself before this script runs, for the root entities. A class the
+-- program does not bind is a nil global, which Entity.CreateClass passes over.
+Entity.CreateClass(SwitchNode, dataFolder, 0)
+Entity.CreateClass(LuaScript, dataFolder, 0)
+Entity.CreateClass(EntGame, dataFolder, 0)
+Entity.CreateClass(CullNode2d, dataFolder, 0)
+Entity.CreateClass(Particles, dataFolder, 0)
+Entity.CreateClass(Terrain, dataFolder, 0)
+Entity.CreateClass(Terrain2, dataFolder, 0)
+Entity.CreateClass(Waypoint, dataFolder, 0)
+Entity.CreateClass(TrackZone, dataFolder, 0)
+Entity.CreateClass(Trigger, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then
