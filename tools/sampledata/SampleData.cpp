@@ -153,6 +153,7 @@ int SampleDataBuild(const SampleDataOptions& options, std::string* error)
     staging += kStagingSuffix;
     std::error_code ec;
     fs::remove_all(staging, ec);
+    fs::create_directories(out.parent_path(), ec);
     std::string stage = staging.string();
     if (CopySources(options.sourceDir, staging, error) != 0 ||
         WriteFonts(stage, options.typefaceDir, error) != 0 || WriteGenerated(stage, error) != 0 ||
