@@ -61,11 +61,20 @@ TEST_F(Buggy1Test, FullThrottleDrivesForwardWithFiniteForcesAndShiftsUp)
     EXPECT_EQ(m->mFlagState, 1);
     pad->rightTrigger = 1;
     int topGear = 0;
+    float shiftSpeed = 0, shiftRpm = 0;
     for (int i = 0; i < 60 * 12; ++i)
     {
+        const float rpm = m->mDrive.mRpm;
         Frame(m);
         topGear = std::max(topGear, (int)m->mDrive.mGearbox.mCurrent);
+        if (m->mDrive.mGearbox.mTarget == 2 && shiftSpeed == 0)
+        {
+            shiftSpeed = m->mDrive.mSpeed;
+            shiftRpm = rpm;
+        }
     }
+    EXPECT_GT(shiftSpeed, kDriveShiftUpSpeed);
+    EXPECT_GT(shiftRpm, kDriveShiftUpRpm);
     SlControllerClear(pad);
     EXPECT_TRUE(m->mDrive.mEngineRunning);
     EXPECT_GT(ChassisPos(m).z, 300 + 50);
@@ -90,6 +99,50 @@ TEST_F(Buggy1Test, SettlesOnASlopeAndHoldsItWithFiniteForces)
     EXPECT_GT(p.y, 0.15f * p.x);
     EXPECT_LT(p.y, 0.15f * p.x + 1.0f);
     EXPECT_EQ(mBadForceSteps, 0);
+}
+
+TEST_F(Buggy1Test, PadSteersAndBrakesThePlayersMower)
+{
+    BuildGround();
+    for (float stick : {0.7f, -0.7f})
+    {
+        SCOPED_TRACE(testing::Message() << "stick " << stick);
+        Buggy1* m = AddMower(-1);
+        ASSERT_NE(m, nullptr);
+        m->mPos = {kCourseX, 0, 300};
+        EntSend(m->mNode, EntMsg::Start);
+        m->mLocal = 1;
+        m->SetController(0);
+        SlController* pad = SlControllerGet(0);
+        SlControllerClear(pad);
+        EntSend(m->mNode, EntMsg::GameEvent, 0, EntArgFromInt(GE_COUNTDOWN_GO), EntArgFromInt(0));
+        pad->rightTrigger = 1;
+        for (int i = 0; i < 60 * 4 && m->mChassis->GetSpeed() < 6; ++i)
+            Frame(m);
+        ASSERT_GE(m->mChassis->GetSpeed(), 6.0f);
+        float start = ChassisHeading(m);
+        pad->rightTrigger = 0.3f;
+        pad->leftX = stick;
+        Frames(m, 1.0f);
+        float turned = std::remainder(ChassisHeading(m) - start, 6.2831853f);
+        EXPECT_GT(turned * stick, 0.3f);
+        EXPECT_LT(turned * stick, 3.0f);
+        EXPECT_GT(ChassisUp(m).y, 0.9f);
+        pad->rightTrigger = 0;
+        pad->leftX = 0;
+        pad->leftTrigger = 1;
+        float slowest = m->mChassis->GetSpeed();
+        for (int i = 0; i < 60 * 8 && slowest > 0.3f; ++i)
+        {
+            Frame(m);
+            slowest = std::min(slowest, m->mChassis->GetSpeed());
+        }
+        EXPECT_LE(slowest, 0.3f);
+        SlControllerClear(pad);
+        EXPECT_EQ(mBadForceSteps, 0);
+        EntSend(m->mNode, EntMsg::Destroy);
+        EntPurge(mRoot);
+    }
 }
 
 TEST_F(Buggy1Test, StartDelayLocalWaitsLongestComputerRacersVary)

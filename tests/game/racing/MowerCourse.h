@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Buggy1.h"
+#include "Curve.h"
 #include "Ent.h"
 #include "Ent3Base.h"
 #include "EntClass.h"
@@ -11,6 +12,7 @@
 #include "EntMsg.h"
 #include "EntNull.h"
 #include "EntSearch.h"
+#include "PartItem.h"
 #include "PhysObject.h"
 #include "PhysWorld.h"
 #include "RacerList.h"
@@ -40,6 +42,10 @@ class PlaneTerrain : public EntClassOf<PlaneTerrain, Ent3Base>
     static inline float sSlopeX = 0;
 };
 
+// About 106 N m at the wheels up to 5000 rpm, falling to nothing at the rpm limit: the engine every mower
+// of the course gets (a spec without an engine part has a constant torque factor of 1).
+constexpr CurvePoint kCourseTorque[] = {{0, 0.006f}, {5000, 0.006f}, {7000, 0}};
+
 constexpr float kCourseX = 500;
 constexpr float kCourseZ = 500;
 constexpr float kZoneLength = 20;
@@ -52,6 +58,8 @@ class MowerCourse : public LogTest
     void SetUp() override
     {
         LogTest::SetUp();
+        mEngine.mMaxTorque = NAN;
+        mEngine.mTorqueCurve.SetPoints(kCourseTorque, 3);
         PlaneTerrain::sBase = 0;
         PlaneTerrain::sSlopeX = 0;
         Buggy1::Rules() = {0, 0, 3};
@@ -148,8 +156,10 @@ class MowerCourse : public LogTest
     Buggy1* AddMower(int gate, const char* name = "Mower")
     {
         Buggy1* m = Buggy1::FromNode(Add("Buggy1", name));
-        if (m)
-            m->mGate = gate;
+        if (!m)
+            return nullptr;
+        m->mGate = gate;
+        m->mEngineItem = &mEngine;
         return m;
     }
 
@@ -226,5 +236,6 @@ class MowerCourse : public LogTest
     Ent* mRoot = nullptr;
     TrackZone* mZones[kCourseZones] = {};
     int mBadForceSteps = 0;
+    EngineItem mEngine;
 };
 } // namespace racingtest
