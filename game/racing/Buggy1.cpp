@@ -93,6 +93,7 @@ void Buggy1::DeclareProperties(VarDb* db)
     VarDbAddFloat(db, "x", pos + offsetof(Vec3, x), 0, 0, 5000, kPropertyFlags);
     VarDbAddFloat(db, "y", pos + offsetof(Vec3, y), 0, -200, 3000, kPropertyFlags);
     VarDbAddFloat(db, "z", pos + offsetof(Vec3, z), 0, 0, 5000, kPropertyFlags);
+    VarDbAddLabel(db, "Start:");
     VarDbAddInt(db, "gate", EntFieldOffset(&Buggy1::mGate), 0, -1, kMowerStartGates - 1, kPropertyFlags);
     VarDbAddFloat(db, "heading", EntFieldOffset(&Buggy1::mHeading), 0, 0, 6.283f, kPropertyFlags);
 }
@@ -131,6 +132,11 @@ Buggy1* Buggy1::FromNode(Ent* e)
     if (!e || e->dead || e->proc != &Buggy1::Proc)
         return nullptr;
     return static_cast<Buggy1*>(static_cast<Obj3Base*>(e->object));
+}
+
+VarDb* Buggy1::TuningTable()
+{
+    return gTuningTable;
 }
 
 MowerRaceRules& Buggy1::Rules()

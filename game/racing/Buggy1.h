@@ -105,6 +105,8 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost
     // The mower of a live "Buggy1" node, or NULL for any other node.
     static Buggy1* FromNode(Ent* e);
     static MowerRaceRules& Rules();
+    // The class's developer tuning table (MowerTuning.h), from ClsInit to ClsShutdown.
+    static VarDb* TuningTable();
 
     int OnCreate(Ent* node) override;
     int Start() override;
@@ -117,6 +119,7 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost
     int GameEvent(int kind, int value) override;
     // -1: a computer racer; 0 .. 3: a local player's pad.
     void SetController(int controller) override;
+    // Silent: the mower's sounds are not part of this class yet.
     void PlayDriveSound(int sound, float volume) override;
 
     void SetPad(int pad);

@@ -1,5 +1,7 @@
 #include "MowerCourse.h"
 
+#include "EntQuery.h"
+#include "MowerTuning.h"
 #include "SlController.h"
 #include "SlRand.h"
 #include "SlStr.h"
@@ -265,6 +267,23 @@ TEST_F(Buggy1Test, RacerListHoldsEachLiveMowerOnceAndRefusesPastItsSize)
     for (int i = 0; i < 20; ++i)
         nodes.push_back(Add("Buggy1", "Again"));
     EXPECT_EQ(RacerList::Count(), kRacerListMax);
+}
+
+TEST_F(Buggy1Test, ClassHoldsItsTablesAndFlags)
+{
+    EXPECT_EQ(Buggy1::Info().flags, 27u);
+    ASSERT_NE(Buggy1::TuningTable(), nullptr);
+    EXPECT_EQ(Buggy1::TuningTable()->count, kMowerTuningEntries);
+    ASSERT_NE(Buggy1::Properties(), nullptr);
+    Buggy1* m = AddMower(-1);
+    ASSERT_NE(m, nullptr);
+    std::string path = WriteFile("Mower.ini", "[Mower]\nx=510\ny=4\nz=490\ngate=-1\nheading=1.25\n");
+    EntLoadInfo info = {-1, "Buggy1", mRoot, mRoot, 0};
+    EXPECT_EQ(m->LoadProperties(path.c_str(), &info), 1);
+    EXPECT_EQ(m->mPos.x, 510);
+    EXPECT_EQ(m->mPos.z, 490);
+    EXPECT_EQ(m->mGate, -1);
+    EXPECT_FLOAT_EQ(m->mHeading, 1.25f);
 }
 
 TEST_F(Buggy1Test, SetControllerTakesThePersistentPadStateAndRefusesBadIndices)
