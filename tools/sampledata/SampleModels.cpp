@@ -58,6 +58,35 @@ const SampleModelSpec kModels[] = {
 };
 constexpr int kModelCount = sizeof(kModels) / sizeof(kModels[0]);
 
+// The four corners of face f of the box and its two triangles.
+void WriteFace(MDL3* model, const SampleBox& box, int f, int firstVert, int firstIdx)
+{
+    const Face& face = kFaceTable[f];
+    for (int c = 0; c < 4; ++c)
+    {
+        MDL3VERTEX* v = &model->vertices[firstVert + c];
+        float p[3] = {};
+        float normal[3] = {};
+        float su = (c == 1 || c == 2) ? 1.0f : -1.0f;
+        float sv = (c >= 2) ? 1.0f : -1.0f;
+        p[face.axis] = face.sign * box.half[face.axis];
+        p[face.u] = su * box.half[face.u];
+        p[face.v] = sv * box.half[face.v];
+        normal[face.axis] = face.sign;
+        v->pos = {p[0], p[1], p[2]};
+        v->normal = {normal[0], normal[1], normal[2]};
+        v->u = su > 0 ? 1.0f : 0.0f;
+        v->v = sv > 0 ? 1.0f : 0.0f;
+    }
+    // Every face wound the same way about its outward normal: u x v is +axis for cyclic axes.
+    static const uint16_t kAlong[6] = {0, 1, 2, 0, 2, 3};
+    static const uint16_t kAgainst[6] = {0, 2, 1, 0, 3, 2};
+    int cyclic = (face.u + 1) % 3 == face.v;
+    const uint16_t* order = (face.sign > 0) == (cyclic != 0) ? kAlong : kAgainst;
+    for (int k = 0; k < 6; ++k)
+        model->indices[firstIdx + k] = (uint16_t)(firstVert + order[k]);
+}
+
 void WriteBox(MDL3* model, int node, const SampleBox& box, int firstVert, int firstIdx)
 {
     MDL3NODE* n = &model->nodes[node];
@@ -74,32 +103,7 @@ void WriteBox(MDL3* model, int node, const SampleBox& box, int firstVert, int fi
     n->minVertIdx = firstVert;
     n->maxVertIdx = firstVert + kBoxVerts - 1;
     for (int f = 0; f < kFaces; ++f)
-    {
-        const Face& face = kFaceTable[f];
-        for (int c = 0; c < 4; ++c)
-        {
-            MDL3VERTEX* v = &model->vertices[firstVert + 4 * f + c];
-            float p[3] = {};
-            float normal[3] = {};
-            float su = (c == 1 || c == 2) ? 1.0f : -1.0f;
-            float sv = (c >= 2) ? 1.0f : -1.0f;
-            p[face.axis] = face.sign * box.half[face.axis];
-            p[face.u] = su * box.half[face.u];
-            p[face.v] = sv * box.half[face.v];
-            normal[face.axis] = face.sign;
-            v->pos = {p[0], p[1], p[2]};
-            v->normal = {normal[0], normal[1], normal[2]};
-            v->u = su > 0 ? 1.0f : 0.0f;
-            v->v = sv > 0 ? 1.0f : 0.0f;
-        }
-        // Every face wound the same way about its outward normal: u x v is +axis for cyclic axes.
-        static const uint16_t kAlong[6] = {0, 1, 2, 0, 2, 3};
-        static const uint16_t kAgainst[6] = {0, 2, 1, 0, 3, 2};
-        int cyclic = (face.u + 1) % 3 == face.v;
-        const uint16_t* order = (face.sign > 0) == (cyclic != 0) ? kAlong : kAgainst;
-        for (int k = 0; k < 6; ++k)
-            model->indices[firstIdx + 6 * f + k] = (uint16_t)(firstVert + 4 * f + order[k]);
-    }
+        WriteFace(model, box, f, firstVert + 4 * f, firstIdx + 6 * f);
 }
 
 void SetMaterial(MDL3MTRL* m, const float colour[3])
