@@ -493,6 +493,8 @@ int Game::Render()
     FlushFonts();
     if (mFontDebug)
         mFontDebug->MakeCurrent();
+    if (mConsole)
+        mConsole->Render();
     D3dEndScene();
     gRendering = 0;
     return D3dPresent() != 0 ? -1 : 0;

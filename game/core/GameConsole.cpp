@@ -1,5 +1,15 @@
 #include "GameConsole.h"
 
+#include "D3dDraw.h"
+#include "D3dStageState.h"
+#include "D3dState.h"
+#include "D3dTransform.h"
+#include "D3dViewport.h"
+#include "Mat4.h"
+#include "TextFont.h"
+
+#include <cstdio>
+
 #include "LuaScript.h"
 #include "ScriptHost.h"
 #include "SlInput.h"
@@ -92,4 +102,50 @@ void GameConsole::RunLine(const char* line)
     }
     if (mScript->ExecuteString(line) != 0)
         AddLine(mScript->GetErrorText());
+}
+
+void GameConsole::DrawPanel()
+{
+    Mat4 identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    Mat4 pixels;
+    D3dSetWorldMatrix(&identity);
+    D3dSetViewMatrix(&identity);
+    D3dSetProjMatrix(D3dGetPixelOrthoMatrix(&pixels));
+    D3dSetZEnable(0);
+    D3dSetLighting(0);
+    D3dSetFogEnable(0);
+    D3dSetAlphaBlendEnable(1);
+    D3dSetSrcBlend(D3DBLEND_SRCALPHA);
+    D3dSetDestBlend(D3DBLEND_INVSRCALPHA);
+    D3dSetTextureFactor(kConsolePanelColour);
+    D3dSetColorOp(0, D3DTOP_SELECTARG1);
+    D3dSetColorArg1(0, D3DTA_TFACTOR);
+    D3dSetAlphaOp(0, D3DTOP_SELECTARG1);
+    D3dSetAlphaArg1(0, D3DTA_TFACTOR);
+    D3dSetColorOp(1, D3DTOP_DISABLE);
+    D3dDrawRect(kConsolePanelRect[0], kConsolePanelRect[1], kConsolePanelRect[2], kConsolePanelRect[3], 0.0f);
+}
+
+void GameConsole::Render()
+{
+    if (!mVisible)
+        return;
+    DrawPanel();
+    TextFont* font = TextFont::GetCurrent();
+    if (!font || !mBuffer)
+        return;
+    uint32_t saved = font->color;
+    font->color = kConsoleTextColour;
+    float line = font->cellHeight;
+    for (int i = 0; i < kConsoleLinesShown; ++i)
+    {
+        const char* text = mBuffer->GetLine(i);
+        if (text && text[0])
+            font->DrawTextNarrow(kConsoleTextX, (float)(kConsoleLinesShown - 1 - i) * line + kConsoleTextY, text);
+    }
+    char edit[kConsoleLineWidth + 2];
+    snprintf(edit, sizeof(edit), "%s%s", kConsolePrompt, mBuffer->GetEditLine());
+    font->DrawTextNarrow(kConsoleTextX, (float)kConsolePromptRow * line + kConsoleTextY, edit);
+    font->Flush();
+    font->color = saved;
 }

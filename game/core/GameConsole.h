@@ -45,6 +45,8 @@ class GameConsole
     // 1 when the event is consumed: never while hidden, never the toggle character; every other event
     // while visible. A completed line goes into the history and runs; its error text follows it.
     int OnInput(SlInputEvent* e);
+    // When visible: the translucent panel and the history and edit lines in the current text font.
+    void Render();
 
     int IsVisible() const { return mVisible; }
     const ConsoleBuffer* GetBuffer() const { return mBuffer; }
@@ -52,6 +54,7 @@ class GameConsole
 
   private:
     void RunLine(const char* line);
+    void DrawPanel();
 
     uint8_t mVisible = 0;
     ConsoleBuffer* mBuffer = nullptr;

@@ -1,7 +1,10 @@
 #include "Application.h"
 #include "D3dBufferBinding.h"
 #include "Dx8Kernel.h"
+#include "D3dReadBack.h"
+#include "D3dState.h"
 #include "GameApplication.h"
+#include "GameConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -355,4 +358,27 @@ TEST(GameApplicationConfig, ConfigurationFileGivesTheWindowAndDeviceKeys)
     EXPECT_EQ(missing.mWinWidth, 640);
     EXPECT_EQ(missing.mWinHeight, 480);
     rmdir(folder);
+}
+
+TEST_F(ApplicationTest, TheVisibleConsoleDrawsItsTranslucentPanelInTheTopLeftCorner)
+{
+    CountingApp app;
+    ASSERT_EQ(app.Create(), 0);
+    GameConsole console;
+    console.Activate();
+    ASSERT_TRUE(console.IsVisible());
+    ASSERT_EQ(D3dBeginScene(), 0);
+    D3dSetClearColor(0, 0, 0);
+    D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    console.Render();
+    D3dEndScene();
+    unsigned inside = D3dReadPixel(270, 300);
+    unsigned outside = D3dReadPixel(600, 450);
+    // 0x7f green at alpha 0x8f over black.
+    EXPECT_NEAR((int)((inside >> 8) & 0xff), 0x7f * 0x8f / 255, 3) << std::hex << inside;
+    EXPECT_EQ(inside & 0xff00ff, 0u) << std::hex << inside;
+    EXPECT_EQ(outside & 0xffffff, 0u) << std::hex << outside;
+    DestroyWindow(app.mHwnd);
+    app.Run();
+    app.Exit();
 }
