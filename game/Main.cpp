@@ -1,3 +1,4 @@
+#include "Buggy1.h"
 #include "CullNode2d.h"
 #include "GameApplication.h"
 #include "Particles.h"
@@ -23,6 +24,7 @@ static const ScriptClassEntry kGameClasses[] = {
     {"TrackZone", TrackZone::Proc},
     {"Trigger", Trigger::Proc},
     {"Waypoint", Waypoint::Proc},
+    {"Buggy1", Buggy1::Proc},
 };
 
 int main(int argc, char** argv)

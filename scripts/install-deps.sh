@@ -11,7 +11,7 @@ PACKAGES=(
   liblua5.1-0-dev libode-dev libcal3d12-dev libstb-dev libimgui-dev
   libgtest-dev libbenchmark-dev
   # sample data
-  libfreetype-dev fonts-dejavu-core libmp3lame-dev
+  libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libmp3lame-dev
   # tests: a virtual display with the software renderer, and sound to a file
   xvfb xauth libgl1-mesa-dri libopenal1
   # fuzzing (off by default)
