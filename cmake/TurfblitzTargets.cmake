@@ -14,9 +14,10 @@ function(tb_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# One GoogleTest executable per subsystem; its sources are every .cpp of the test folder.
+# One GoogleTest executable per subsystem; its sources are every .cpp of the test folder. SERIAL runs its
+# tests while no other test runs: windows that must keep the keyboard focus share one display with the rest.
 function(tb_add_test_suite name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -25,8 +26,13 @@ function(tb_add_test_suite name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE TB_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1;TURFBLITZ_MESSAGEBOX=stderr")
+    PROPERTIES RUN_SERIAL ${serial}
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1;TURFBLITZ_MESSAGEBOX=stderr")
 endfunction()
 
 # A libFuzzer target, built only with TB_FUZZ.
