@@ -2,6 +2,14 @@
 
 #include "WorldPhysics.h"
 
+#include "D3dDraw.h"
+#include "D3dStageState.h"
+#include "D3dState.h"
+#include "D3dTransform.h"
+#include "D3dViewport.h"
+#include "Dx8Kernel.h"
+#include "Mat4View.h"
+
 #include "Ent3Base.h"
 #include "EntClass.h"
 #include "EntMsg.h"
@@ -418,7 +426,51 @@ void WorldManager::Render()
     EntSend(mParticles, EntMsg::SetVisible, 0, EntArgFromInt(drawParticles));
     int count = WorldViewportCount(mNumViewports);
     for (int i = 0; i < count; ++i)
+    {
+        WorldViewportRect rect;
+        if (WorldViewportLayout(mNumViewports, i, &rect) == 0)
+            D3dSetViewportRel(rect.x, rect.y, rect.w, rect.h);
         RenderViewport(i);
+    }
+}
+
+void WorldManager::SetProjection(const View& view)
+{
+    Mat4 projection;
+    if (!view.perspective)
+        Mat4Ortho(&projection, view.orthoWidth, view.orthoHeight, kWorldNearPlane, visDistace);
+    else
+    {
+        // The aspect of the whole screen, as split views always had it.
+        float aspect = D3dScreen.screenWidth > 0 ? (float)D3dScreen.screenHeight / (float)D3dScreen.screenWidth : 0.75f;
+        Mat4Perspective(&projection, view.fov, aspect, kWorldNearPlane, visDistace);
+    }
+    D3dSetProjMatrix(&projection);
+}
+
+void WorldManager::DrawFade(ViewFade* fade)
+{
+    int alpha = fade->OverlayAlpha();
+    if (alpha < 0)
+        return;
+    Mat4 identity;
+    IdentityMatrix(&identity);
+    D3dSetWorldMatrix(&identity);
+    D3dSetViewMatrix(&identity);
+    D3dSetProjMatrix(&identity);
+    D3dSetZEnable(0);
+    D3dSetLighting(0);
+    D3dSetAlphaBlendEnable(1);
+    D3dSetSrcBlend(D3DBLEND_SRCALPHA);
+    D3dSetDestBlend(D3DBLEND_INVSRCALPHA);
+    D3dSetTextureFactor(fade->OverlayColor());
+    D3dSetColorOp(0, D3DTOP_SELECTARG1);
+    D3dSetColorArg1(0, D3DTA_TFACTOR);
+    D3dSetAlphaOp(0, D3DTOP_SELECTARG1);
+    D3dSetAlphaArg1(0, D3DTA_TFACTOR);
+    D3dSetColorOp(1, D3DTOP_DISABLE);
+    D3dDrawRect(fade->mLeft, fade->mTop, fade->mRight, fade->mBottom, 0.0f);
+    D3dSetZEnable(1);
 }
 
 void WorldManager::RenderViewport(int viewport)
@@ -429,6 +481,8 @@ void WorldManager::RenderViewport(int viewport)
     View view = {};
     if (camera->GetView(&view) != 1)
         return;
+    D3dSetViewMatrix(&view.view);
+    D3dSetCameraPos(&view.position);
     camera->mActiveView = 1;
     if (viewport == 0)
     {
@@ -437,10 +491,11 @@ void WorldManager::RenderViewport(int viewport)
     }
     EntSend(mSkyDome, EntMsg::SetPos, 0, &view.position);
     EntSend(mSun, EntMsg::SetPos, 0, &view.position);
+    SetProjection(view);
     EntSendTreeUntil(mWorldNode, EntMsg::Render, 0, nullptr, nullptr);
     EntSend(mSun, EntMsg::RenderOverlay);
     camera->RenderOverlayTree();
-    mFades[viewport].OverlayAlpha();
+    DrawFade(&mFades[viewport]);
     camera->mActiveView = 0;
 }
 

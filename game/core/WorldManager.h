@@ -15,12 +15,14 @@
 
 class Obj3Base;
 struct SlInputEvent;
+struct View;
 struct WorldPhysics;
 
 constexpr int kWorldMaxPlayers = 4;
 constexpr int kWorldMaxFiles = 8;
 constexpr float kWorldStep = 1.0f / 180.0f;
 constexpr float kWorldGravityY = -9.8f;
+constexpr float kWorldNearPlane = 0.1f;
 constexpr float kWorldVisDistance = 2500.0f;
 // GetRandomEntity collects at most this many entities.
 constexpr int kWorldRandomMax = 256;
@@ -156,5 +158,7 @@ class WorldManager
     void UpdateWorld(int timeMs, float dt);
     void StepFixed(float dt);
     void RunFades(float dt);
+    void SetProjection(const View& view);
+    void DrawFade(ViewFade* fade);
     void StartAllFades(float target, float duration, int black);
 };

@@ -5,6 +5,12 @@
 #include "D3dState.h"
 #include "GameApplication.h"
 #include "GameConsole.h"
+#include "Ent.h"
+#include "EntClass.h"
+#include "EntNull.h"
+#include "EntQuery.h"
+#include "D3dViewport.h"
+#include "WorldManager.h"
 
 #include <gtest/gtest.h>
 
@@ -378,6 +384,55 @@ TEST_F(ApplicationTest, TheVisibleConsoleDrawsItsTranslucentPanelInTheTopLeftCor
     EXPECT_NEAR((int)((inside >> 8) & 0xff), 0x7f * 0x8f / 255, 3) << std::hex << inside;
     EXPECT_EQ(inside & 0xff00ff, 0u) << std::hex << inside;
     EXPECT_EQ(outside & 0xffffff, 0u) << std::hex << outside;
+    DestroyWindow(app.mHwnd);
+    app.Run();
+    app.Exit();
+}
+
+TEST_F(ApplicationTest, AnOpaqueFadeCoversItsViewportAndNothingElse)
+{
+    struct FixedCamera : Obj3Base
+    {
+        int GetView(View* view) override
+        {
+            view->fov = 1.0f;
+            view->perspective = 1;
+            view->view = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+            view->position = {0, 0, 0};
+            return 1;
+        }
+    };
+    CountingApp app;
+    ASSERT_EQ(app.Create(), 0);
+    ASSERT_EQ(EntClassListCreate(), 0);
+    EntNull::Register("");
+    {
+        WorldManager world;
+        world.mWorldNode = EntCreate("EntNull", nullptr, 0, nullptr, nullptr);
+        ASSERT_NE(world.mWorldNode, nullptr);
+        world.Enable();
+        FixedCamera top, bottom;
+        world.mNumViewports = 2;
+        world.SetWindowEntity(0, &top);
+        world.SetWindowEntity(1, &bottom);
+        world.mFades[0].SetColor(255, 0, 0);
+        world.mFades[0].mValue = 0.0f; // opaque red over the top half
+        world.mFades[1].mValue = 0.996f; // too faint to draw
+
+        ASSERT_EQ(D3dBeginScene(), 0);
+        D3dSetViewportRel(0, 0, 1, 1);
+        D3dSetClearColor(0, 0, 1);
+        D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        world.Render();
+        D3dEndScene();
+        EXPECT_EQ(D3dReadPixel(320, 100) & 0xffffff, 0xff0000u) << std::hex << D3dReadPixel(320, 100);
+        EXPECT_EQ(D3dReadPixel(320, 380) & 0xffffff, 0x0000ffu) << std::hex << D3dReadPixel(320, 380);
+        world.SetWindowEntity(0, nullptr);
+        world.SetWindowEntity(1, nullptr);
+        EntFreeNode(world.mWorldNode);
+        world.mWorldNode = nullptr;
+    }
+    EntClassListDestroy();
     DestroyWindow(app.mHwnd);
     app.Run();
     app.Exit();
