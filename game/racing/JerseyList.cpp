@@ -1,5 +1,6 @@
 #include "JerseyList.h"
 
+#include "MowerDataCount.h"
 #include "PartKind.h"
 #include "SlLog.h"
 #include "SlStr.h"
@@ -56,15 +57,7 @@ int JerseyList::Load(const char* path)
     int loaded = SlTextLoad(path);
     if (loaded < 0)
         return -1;
-    int count = 0;
-    if (SlTextSetSection(kSection) == 0)
-        SlTextGetInt(&count, "numItems", 0);
-    if (count > kPartKindItemMax)
-    {
-        SlLog(SL_LOG_WARNING, "JerseyList: numItems is %i, only the first %i jerseys are kept\n", count,
-              kPartKindItemMax);
-        count = kPartKindItemMax;
-    }
+    int count = MowerDataCount(kSection, "numItems", kPartKindItemMax, "JerseyList", "jerseys");
     mItems = count > 0 ? new (std::nothrow) JerseyItem[count] : nullptr;
     if (mItems)
     {

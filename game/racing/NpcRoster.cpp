@@ -1,5 +1,6 @@
 #include "NpcRoster.h"
 
+#include "MowerDataCount.h"
 #include "SlLog.h"
 #include "SlRand.h"
 #include "SlText.h"
@@ -64,15 +65,7 @@ int NpcRoster::Load(const char* path)
     int loaded = SlTextLoad(path);
     if (loaded < 0)
         return -1;
-    int count = 0;
-    if (SlTextSetSection(kSection) == 0)
-        SlTextGetInt(&count, "numItems", 0);
-    if (count > kNpcRosterMax)
-    {
-        SlLog(SL_LOG_WARNING, "NpcRoster: numItems is %i, only the first %i racers are kept\n", count,
-              kNpcRosterMax);
-        count = kNpcRosterMax;
-    }
+    int count = MowerDataCount(kSection, "numItems", kNpcRosterMax, "NpcRoster", "racers");
     mRacers = count > 0 ? new (std::nothrow) NpcRacer[count] : nullptr;
     if (mRacers)
     {

@@ -1,5 +1,7 @@
 #include "PartCatalogue.h"
 
+#include "MowerDataCount.h"
+
 #include "SlLog.h"
 #include "SlText.h"
 #include "VarDb.h"
@@ -14,17 +16,7 @@ constexpr int kSectionNameSize = 32;
 
 template <class Item> int PartCatalogue<Item>::ReadCount()
 {
-    int count = 0;
-    if (SlTextSetSection(Item::kListSection) != 0)
-        return 0;
-    SlTextGetInt(&count, Item::kCountKey, 0);
-    if (count > kPartKindItemMax)
-    {
-        SlLog(SL_LOG_WARNING, "%s: %s is %i, only the first %i items are kept\n", Item::kLogName,
-              Item::kCountKey, count, kPartKindItemMax);
-        count = kPartKindItemMax;
-    }
-    return count;
+    return MowerDataCount(Item::kListSection, Item::kCountKey, kPartKindItemMax, Item::kLogName, "items");
 }
 
 template <class Item> PartCatalogue<Item>* PartCatalogue<Item>::Load(const char* path)
