@@ -200,22 +200,7 @@ int Terrain::GetVisible(int* visible)
 
 int Terrain::IntersectSegment(EntQuery* q)
 {
-    if (!q)
-        return 0;
-    Vec3 hit;
-    int found = 0;
-    if (q->type == ENT_QUERY_RAY)
-        found = TerRayCast(gGrid, &q->p0, &q->dir, &hit);
-    else if (q->type == ENT_QUERY_SEGMENT)
-        found = TerSegmentCast(gGrid, &q->p0, &q->p1, &hit);
-    else
-        return -1;
-    if (found == 1)
-    {
-        q->hitPoint = hit;
-        q->hitEnt = mNode;
-    }
-    return 0;
+    return TerrainIntersectQuery(gGrid, q, mNode);
 }
 
 int Terrain::GetPropertyTable(VarDb** table, void** record)

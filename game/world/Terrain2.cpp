@@ -195,22 +195,7 @@ int Terrain2::GetOrientation(void* p)
 
 int Terrain2::IntersectSegment(EntQuery* q)
 {
-    if (!q)
-        return 0;
-    Vec3 hit;
-    int found = 0;
-    if (q->type == ENT_QUERY_RAY)
-        found = TerRayCast(mGrid, &q->p0, &q->dir, &hit);
-    else if (q->type == ENT_QUERY_SEGMENT)
-        found = TerSegmentCast(mGrid, &q->p0, &q->p1, &hit);
-    else
-        return -1;
-    if (found == 1)
-    {
-        q->hitPoint = hit;
-        q->hitEnt = mNode;
-    }
-    return 0;
+    return TerrainIntersectQuery(mGrid, q, mNode);
 }
 
 int Terrain2::Pick(PickQuery* q)

@@ -1,5 +1,7 @@
 #include "TerrainQuery.h"
 
+#include "EntQuery.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -349,4 +351,24 @@ Vec3 TerNodeNormal(const TerrainGrid* grid, int col, int row)
     Vec3Set(&n, gx + gz, 0.5f, gz - gx);
     float inv = 1.0f / std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     return *Vec3Scale(&n, inv, &n);
+}
+
+int TerrainIntersectQuery(const TerrainGrid* grid, EntQuery* q, Ent* node)
+{
+    if (!q)
+        return 0;
+    Vec3 hit;
+    int found = 0;
+    if (q->type == ENT_QUERY_RAY)
+        found = TerRayCast(grid, &q->p0, &q->dir, &hit);
+    else if (q->type == ENT_QUERY_SEGMENT)
+        found = TerSegmentCast(grid, &q->p0, &q->p1, &hit);
+    else
+        return -1;
+    if (found == 1)
+    {
+        q->hitPoint = hit;
+        q->hitEnt = node;
+    }
+    return 0;
 }

@@ -4,6 +4,9 @@
 
 #include "TerrainGrid.h"
 
+struct Ent;
+struct EntQuery;
+
 // The world height of the terrain's triangle under (x, z); 0 off the cells.
 float TerGetHeight(const TerrainGrid* grid, float x, float z);
 // max(terrain height, water level); *kind TER_GROUND_WATER when the terrain lies below the water level.
@@ -23,3 +26,7 @@ int TerRayCast(const TerrainGrid* grid, const Vec3* origin, const Vec3* dir, Vec
 int TerSegmentCast(const TerrainGrid* grid, const Vec3* p0, const Vec3* p1, Vec3* hit);
 // The vertex normal the patches are lit with, of node (col, row); (0, 1, 0) on the border.
 Vec3 TerNodeNormal(const TerrainGrid* grid, int col, int row);
+
+// The ray or segment of an entity query against the grid, for the terrain entity classes: a hit stores
+// the point and node. 0 for rays and segments (hit or not), -1 for any other query type.
+int TerrainIntersectQuery(const TerrainGrid* grid, EntQuery* q, Ent* node);
