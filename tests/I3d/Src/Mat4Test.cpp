@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 
@@ -54,7 +57,8 @@ class LogCapture : public ::testing::Test
   protected:
     void SetUp() override
     {
-        mPath = ::testing::TempDir() + "i3d_mat4_log.txt";
+        // One file per process: CTest runs these tests side by side.
+        mPath = ::testing::TempDir() + "i3d_mat4_log_" + std::to_string(getpid()) + ".txt";
         std::remove(mPath.c_str());
         SlLogSetFile(mPath.c_str());
         SlLogSetMask(-1);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -39,7 +40,7 @@ class EntPropertiesTest : public ::testing::Test
     {
         ASSERT_EQ(EntClassListCreate(), 0);
         ASSERT_EQ(Placed::Register("Data\\Props\\Props.ini"), 0);
-        mDir = ::testing::TempDir();
+        mDir = ::testing::TempDir() + "entprops" + std::to_string(getpid()) + "_";
     }
 
     void TearDown() override
