@@ -11,6 +11,7 @@
 #include "MowerControls.h"
 #include "MowerSpec.h"
 #include "PhysGroup.h"
+#include "RaceRacer.h"
 #include "Vec3.h"
 
 #include <cstdint>
@@ -88,7 +89,7 @@ struct MowerRaceRules
     int32_t numLaps;
 };
 
-class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost
+class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, public RaceRacer
 {
   public:
     static constexpr char kClassName[] = "Buggy1";
@@ -122,7 +123,16 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost
     // Silent: the mower's sounds are not part of this class yet.
     void PlayDriveSound(int sound, float volume) override;
 
-    void SetPad(int pad);
+    // The race's view of the mower (MowerRacer.cpp).
+    int RaceLaps() override { return mLaps; }
+    float RaceBestLap() override { return mBestLap; }
+    float RaceTotalTime() override { return mRaceTime; }
+    void SetRacePosition(int position) override { mPosition = position; }
+    void SetGate(int gate) override { mGate = gate; }
+    void SetupLocalRacer(Profile* profile) override;
+    int SetupComputerRacer(int brags) override;
+
+    void SetPad(int pad) override;
     // 1 when "WptStart<gate>" is a waypoint (out: it), else 0 (logged).
     int FindStartWaypoint(Waypoint** out = nullptr);
     int CreateBodies();
@@ -136,7 +146,7 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost
     void TrackZones(float dt);
     void CrossLapLine();
     void LapTiming(float dt);
-    int64_t GetProgressKey();
+    int64_t GetProgressKey() override;
     static int64_t ProgressKey(int laps, int zoneId, float distance2);
     int StuckCheck(float dt);
     void Respawn();
@@ -177,6 +187,10 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost
     Profile* mProfile = nullptr;
     char16_t mRacerName[kMowerRacerNameSize] = {};
     float mAggro = 0;
+    // Index into the jersey list, -1 for none.
+    int32_t mJersey = -1;
+    // Live race position written by the race (0 = leading).
+    int32_t mPosition = 10;
     int32_t mRigMode = 0;
     int32_t mHudMode = 0;
     int32_t mRaceStarted = 0;

@@ -1,0 +1,165 @@
+#include "MowerData.h"
+
+#include "I3dTexFile.h"
+#include "I3dTexTable.h"
+#include "RaceRacer.h"
+#include "SlFile.h"
+#include "SlLog.h"
+#include "SlText.h"
+
+#include <cstdio>
+
+namespace
+{
+ChassisCatalogue* gChassis = nullptr;
+EngineCatalogue* gEngines = nullptr;
+TireCatalogue* gTires = nullptr;
+BrakeCatalogue* gBrakes = nullptr;
+SprocketCatalogue* gSprockets = nullptr;
+StarterCatalogue* gStarters = nullptr;
+NpcRoster gRoster;
+JerseyList gJerseys;
+
+template <class Catalogue> void FreeCatalogue(Catalogue*& c)
+{
+    delete c;
+    c = nullptr;
+}
+
+template <class Catalogue> const auto* ItemOf(Catalogue* c, int index)
+{
+    return c ? c->GetItem(index) : nullptr;
+}
+
+template <class Catalogue> int CountOf(Catalogue* c)
+{
+    return c ? c->Count() : 0;
+}
+
+int LoadData(const char* path, const char* dataFolder)
+{
+    return MowerData::Load(path, dataFolder);
+}
+
+void ClearRosterUsed()
+{
+    gRoster.ClearUsed();
+}
+
+const GameRacing kRacing = {LoadData, MowerData::Free, ClearRosterUsed, MowerData::PartCounts};
+} // namespace
+
+int MowerData::Load(const char* path, const char* dataFolder)
+{
+    Free();
+    int loaded = SlTextLoad(path);
+    if (loaded < 0)
+        SlLog(SL_LOG_GENERAL, "MowerData: cannot read %s, built-in parts only\n", path ? path : "(null)");
+    gChassis = ChassisCatalogue::Load(path);
+    gEngines = EngineCatalogue::Load(path);
+    gTires = TireCatalogue::Load(path);
+    gBrakes = BrakeCatalogue::Load(path);
+    gSprockets = SprocketCatalogue::Load(path);
+    gStarters = StarterCatalogue::Load(path);
+    gRoster.Load(path);
+    gJerseys.Load(path);
+    if (loaded == 0)
+        SlTextUnload();
+    if (dataFolder)
+        LoadJerseyTextures(dataFolder);
+    return loaded < 0 ? -1 : 0;
+}
+
+void MowerData::LoadJerseyTextures(const char* dataFolder)
+{
+    char path[SL_PATH_SIZE];
+    for (int i = 0; i < gJerseys.Count(); ++i)
+    {
+        JerseyItem* item = &gJerseys.mItems[i];
+        if (!item->mTextureFile[0] || gJerseys.GetTexturePath(i, dataFolder, path, sizeof path) < 0)
+            continue;
+        item->mTexture = I3dTexLoad(path, nullptr, 1);
+        if (item->mTexture < 0)
+            SlLog(SL_LOG_GENERAL, "MowerData: jersey texture %s not loaded\n", path);
+    }
+}
+
+void MowerData::ReleaseJerseyTextures()
+{
+    for (int i = 0; i < gJerseys.Count(); ++i)
+    {
+        JerseyItem* item = &gJerseys.mItems[i];
+        if (item->mTexture >= 0)
+            I3dTexRelease(item->mTexture);
+        item->mTexture = kJerseyNoTexture;
+    }
+}
+
+void MowerData::Free()
+{
+    ReleaseJerseyTextures();
+    FreeCatalogue(gChassis);
+    FreeCatalogue(gEngines);
+    FreeCatalogue(gTires);
+    FreeCatalogue(gBrakes);
+    FreeCatalogue(gSprockets);
+    FreeCatalogue(gStarters);
+    gRoster.Clear();
+    gJerseys.Clear();
+}
+
+void MowerData::PartCounts(int counts[PART_KIND_COUNT])
+{
+    counts[PART_CHASSIS] = CountOf(gChassis);
+    counts[PART_ENGINE] = CountOf(gEngines);
+    counts[PART_TIRES] = CountOf(gTires);
+    counts[PART_BRAKE] = CountOf(gBrakes);
+    counts[PART_SPROCKET] = CountOf(gSprockets);
+    counts[PART_STARTER] = CountOf(gStarters);
+    counts[PART_JERSEY] = gJerseys.Count();
+}
+
+const ChassisItem* MowerData::Chassis(int index)
+{
+    return ItemOf(gChassis, index);
+}
+
+const EngineItem* MowerData::Engine(int index)
+{
+    return ItemOf(gEngines, index);
+}
+
+const TireItem* MowerData::Tire(int index)
+{
+    return ItemOf(gTires, index);
+}
+
+const BrakeItem* MowerData::Brake(int index)
+{
+    return ItemOf(gBrakes, index);
+}
+
+const SprocketItem* MowerData::Sprocket(int index)
+{
+    return ItemOf(gSprockets, index);
+}
+
+const StarterItem* MowerData::Starter(int index)
+{
+    return ItemOf(gStarters, index);
+}
+
+NpcRoster& MowerData::Roster()
+{
+    return gRoster;
+}
+
+JerseyList& MowerData::Jerseys()
+{
+    return gJerseys;
+}
+
+const GameRacing* RacingGameData()
+{
+    return &kRacing;
+}
