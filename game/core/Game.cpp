@@ -18,13 +18,12 @@
 #include "Obj3Base.h"
 #include "PartKind.h"
 #include "Profile.h"
-#include "SaveStorage.h"
+#include "RaceRacer.h"
 #include "Rumble.h"
+#include "SaveStorage.h"
 #include "ScriptArgs.h"
 #include "ScriptClassTable.h"
 #include "ScriptHost.h"
-#include "TerrainDetail.h"
-#include "TextFont.h"
 #include "ScriptLibEntity.h"
 #include "ScriptLibGame.h"
 #include "ScriptLibScript.h"
@@ -35,7 +34,10 @@
 #include "SlMem.h"
 #include "SlPathMap.h"
 #include "SlSystem.h"
+#include "SlText.h"
 #include "SlTime.h"
+#include "TerrainDetail.h"
+#include "TextFont.h"
 #include "VarDb.h"
 
 #include <cstdio>
@@ -375,6 +377,7 @@ void Game::LoadGameData()
     if (mScriptHost)
         ScriptClassTableBind(mScriptHost);
     SlProgress(1, "Reading game data");
+    ReadGameData();
     SlProgress(1, "Menu precache");
     DataPath tracks = mDataPath;
     tracks.SetFile(kTrackListFile);
@@ -388,6 +391,28 @@ void Game::LoadGameData()
     gameOver = 1;
     SlMouseAcquire(1);
     mDataLoaded = 1;
+}
+
+void Game::ReadGameData()
+{
+    DataPath mowerData = mDataPath;
+    mowerData.SetFile(kGameMowerDataFile);
+    int loaded = SlTextLoad(mowerData.Path());
+    if (loaded < 0)
+        SlLog(SL_LOG_GENERAL, "Game: cannot read %s\n", mowerData.Path());
+    const GameRacing* racing = GameGetRacing();
+    if (racing)
+        racing->loadData(mowerData.Path(), mDataPath.Path());
+    mMusicList.Load(mowerData.Path());
+    if (loaded == 0)
+        SlTextUnload();
+    if (!racing)
+        return;
+    int counts[PART_KIND_COUNT];
+    racing->partCounts(counts);
+    for (Profile* profile : mProfiles)
+        if (profile)
+            profile->ClampToData(counts, mTracks.Count());
 }
 
 void Game::AdvanceTimer()
@@ -557,6 +582,8 @@ void Game::UnloadWorld()
     mWorld.Disable();
     mWorld.Unload();
     mWorld.mNumViewports = 1;
+    for (RacerSlot& slot : mRacers)
+        slot.Reset();
 }
 
 int Game::Shutdown()
@@ -570,8 +597,13 @@ int Game::Shutdown()
     ScriptSetEntityRoot(nullptr);
     ScriptLibGameSetGame(nullptr);
     DestroyRootEntities();
+    for (RacerSlot& slot : mRacers)
+        slot.Reset();
     mTracks.Free();
     FreeProfiles();
+    mMusicList.Free();
+    if (const GameRacing* racing = GameGetRacing())
+        racing->freeData();
     if (mTimer)
         SlFree(mTimer);
     mTimer = nullptr;

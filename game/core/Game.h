@@ -4,9 +4,11 @@
 
 #include "ActionMap.h"
 #include "DataPath.h"
+#include "MusicList.h"
+#include "RacerSlot.h"
 #include "TrackList.h"
-#include "VirtualPad.h"
 #include "Vec3.h"
+#include "VirtualPad.h"
 #include "Win32.h"
 #include "WorldManager.h"
 
@@ -15,6 +17,7 @@
 class GameConsole;
 class TextFont;
 class LuaScript;
+class RaceRacer;
 class Profile;
 class ScriptHost;
 struct Ent;
@@ -31,6 +34,7 @@ constexpr int kGamePads = 4;
 constexpr int kGameLocalPlayers = 4;
 constexpr float kGameFarClip = 1200.0f;
 constexpr const char* kGameStartupScript = "StartupQuick.lua";
+constexpr const char* kGameMowerDataFile = "MowerData.ini";
 
 class Game
 {
@@ -66,6 +70,26 @@ class Game
     void UnloadWorld();
     // Builds the world of the current track: the skeleton, then each of its entity files.
     void BuildTrackWorld();
+
+    // Races: a mode's set-up chooses track, racers and laps (0, or -1 when the season's next race names
+    // no track); the loading screen spawns the racers, the intro screen runs the intro and starts the race,
+    // the "Race" entity then counts laps and orders the racers every frame.
+    int SetupPointsRace();
+    int SetupPracticeRace();
+    int SetupFreeRace(int track);
+    int SetupMultiRace(int track);
+    void SpawnRacers();
+    void StartRaceIntro();
+    void StartRace();
+    void UpdateRacerOrder();
+    void CheckRacerLaps();
+    void PlayRandomMusic();
+    void ApplyRaceResults();
+    void StartNewSeason(Profile* profile);
+    void EndSeason(Profile* profile);
+    void FinishRaceNow();
+    // The racer entity of slot i, NULL when the slot has none.
+    RaceRacer* RacerOf(int i) const;
 
     // The configuration variables.
     void CreateConfigVars();
@@ -141,6 +165,22 @@ class Game
     Ent* mOrthoCamera = nullptr;
     int32_t mTrackZones = 0;
 
+    RacerSlot mRacers[kRacerSlots];
+    // Slot indices by race position.
+    int32_t mOrder[kRacerSlots] = {};
+    int32_t mGameMode = GM_POINTS;
+    int32_t mNumLaps = 3;
+    int32_t mIntroDone = 1;
+    int32_t mRaceOver = 0;
+    int32_t mNextPlace = 0;
+    int32_t mPlayersFinished = 0;
+    int32_t mRaceWords[2] = {};
+    LuaScript* mIntroScript = nullptr;
+    MusicList mMusicList;
+    int32_t mLastMusic = -1;
+    // The data path of the race music last picked.
+    char mRaceMusic[SL_PATH_SIZE] = {};
+
   private:
     Game();
     ~Game();
@@ -160,7 +200,14 @@ class Game
     void FlushFonts();
     void ApplyProfileDetail();
     void RunStartupScript();
+    void ReadGameData();
     void DispatchInput(SlInputEvent* e);
+    int SetupTrack(int listPosition);
+    void SetupOneLocalPlayer();
+    void BindRacerPads();
+    void BindLastPadToRacer0();
+    void FinishRacer(int i);
+    void FreeIntroScript();
 
     static Game* sInstance;
     static int sReferences;
