@@ -16,6 +16,8 @@ Entity.CreateClass(Terrain2, dataFolder, 0)
 Entity.CreateClass(Waypoint, dataFolder, 0)
 Entity.CreateClass(TrackZone, dataFolder, 0)
 Entity.CreateClass(Trigger, dataFolder, 0)
+Entity.CreateClass(Buggy1, dataFolder, 0)
+Entity.CreateClass(Race, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then
