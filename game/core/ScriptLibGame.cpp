@@ -518,6 +518,36 @@ int GameFunction(lua_State* L)
     return 0;
 }
 
+int GetGameMode(lua_State* L)
+{
+    Game* game = TheGame("Game.GetGameMode");
+    lua_pushnumber(L, game ? game->mGameMode : 0);
+    return 1;
+}
+
+int SetGameMode(lua_State* L)
+{
+    int mode = ScriptArgInt(L, 1);
+    if (Game* game = TheGame("Game.SetGameMode"))
+        game->mGameMode = mode;
+    return 0;
+}
+
+int SetIntroDone(lua_State* L)
+{
+    int done = ScriptArgInt(L, 1);
+    if (Game* game = TheGame("Game.SetIntroDone"))
+        game->mIntroDone = done != 0;
+    return 0;
+}
+
+int RaceIntro(lua_State*)
+{
+    if (Game* game = TheGame("Game.RaceIntro"))
+        game->StartRaceIntro();
+    return 0;
+}
+
 int SetLoadFlag(lua_State* L)
 {
     int flag = ScriptArgInt(L, 1);
@@ -577,6 +607,8 @@ const luaL_Reg kFunctions[] = {
     {"SuspendPlayer", SuspendPlayer},
     {"ResumePlayer", ResumePlayer},
     {"SetLevelTheme", DoNothing},
+    {"GetGameMode", GetGameMode},
+    {"SetGameMode", SetGameMode},
     {"EnablePlayerHud", EnablePlayerHud},
     {"GetQuickStart", GetQuickStart},
     {"GetRandomEntity", GetRandomEntity},
@@ -591,6 +623,8 @@ const luaL_Reg kFunctions[] = {
     {"DigBufferStart", DoNothing},
     {"SetLoadFlag", SetLoadFlag},
     {"SetWindowEntity", SetWindowEntity},
+    {"SetIntroDone", SetIntroDone},
+    {"RaceIntro", RaceIntro},
     {"LoadTick", LoadTick},
     {nullptr, nullptr},
 };

@@ -154,7 +154,7 @@ TEST_F(ScriptLibGameTest, TheVocabularyHasItsValuesAndOnlyBuiltFunctionsAreRegis
         "local count = 0 for k, v in pairs(Game) do count = count + 1 end T.Mark(count)");
     ASSERT_NE(nullptr, script);
     EXPECT_EQ(LSS_DONE, script->GetState()) << script->GetErrorText();
-    EXPECT_EQ("0 1 1000 1003 1049 1023 1254 1228 1290 1318 47 0 11 102 0 11 45", gTrace);
+    EXPECT_EQ("0 1 1000 1003 1049 1023 1254 1228 1290 1318 47 0 11 102 0 7 49", gTrace);
     EXPECT_EQ(kActionMapUnbound, GFN_NULL);
 }
 
@@ -487,6 +487,24 @@ TEST_F(ScriptLibGameTest, GameStateFunctionsReadAndSetTheGame)
 
     RunText("Game.StatusMessage()");
     EXPECT_STREQ("", mGame->mStatusText);
+}
+
+TEST_F(ScriptLibGameTest, RaceFunctionsSetTheModeAndTheIntro)
+{
+    mGame->mTrack->script[0] = 0;
+    mGame->mIntroDone = 0;
+    LuaScript* script = RunText("Game.SetGameMode(GM_FREE or 2) T.Mark(Game.GetGameMode()) "
+                                "Game.SetIntroDone(0) T.Mark(Game.GetGameMode()) Game.RaceIntro()");
+    ASSERT_NE(nullptr, script);
+    EXPECT_EQ(LSS_DONE, script->GetState()) << script->GetErrorText();
+    EXPECT_EQ("2 2", gTrace);
+    EXPECT_EQ(GM_FREE, mGame->mGameMode);
+    // A track without an intro script has its intro done at once.
+    EXPECT_EQ(1, mGame->mIntroDone);
+    RunText("Game.SetIntroDone(0)");
+    EXPECT_EQ(0, mGame->mIntroDone);
+    RunText("Game.SetIntroDone(5)");
+    EXPECT_EQ(1, mGame->mIntroDone);
 }
 
 TEST_F(ScriptLibGameTest, TheProfileNameComesAsUtf8)
