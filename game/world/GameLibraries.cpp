@@ -1,0 +1,37 @@
+#include "GameLibraries.h"
+
+#include "Buggy1.h"
+#include "CullNode2d.h"
+#include "MowerData.h"
+#include "Particles.h"
+#include "Race.h"
+#include "RaceRacer.h"
+#include "RacingPhysics.h"
+#include "ScriptClassTable.h"
+#include "Terrain.h"
+#include "Terrain2.h"
+#include "TrackZone.h"
+#include "Trigger.h"
+#include "Waypoint.h"
+#include "WorldPhysics.h"
+
+namespace
+{
+const ScriptClassEntry kGameClasses[] = {
+    {"CullNode2d", CullNode2d::Proc}, {"Particles", Particles::Proc}, {"Terrain", Terrain::Proc},
+    {"Terrain2", Terrain2::Proc},     {"TrackZone", TrackZone::Proc}, {"Trigger", Trigger::Proc},
+    {"Waypoint", Waypoint::Proc},     {"Buggy1", Buggy1::Proc},       {"Race", Race::Proc},
+};
+
+int gClassesAdded = 0;
+} // namespace
+
+void GameInstallLibraries()
+{
+    WorldSetPhysics(RacingPhysics());
+    GameSetRacing(RacingGameData());
+    if (gClassesAdded)
+        return;
+    if (ScriptClassTableAdd(kGameClasses, (int)(sizeof(kGameClasses) / sizeof(kGameClasses[0]))) == 0)
+        gClassesAdded = 1;
+}

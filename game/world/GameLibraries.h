@@ -1,0 +1,6 @@
+// What the program hands the game core from the libraries above it before the game starts: the physics
+// the world steps, the racing data the game loads, and the classes the scripts may register.
+#pragma once
+
+// Idempotent: the classes are added once.
+void GameInstallLibraries();
