@@ -18,6 +18,8 @@ Entity.CreateClass(TrackZone, dataFolder, 0)
 Entity.CreateClass(Trigger, dataFolder, 0)
 Entity.CreateClass(Buggy1, dataFolder, 0)
 Entity.CreateClass(Race, dataFolder, 0)
+Entity.CreateClass(Buggy1, dataFolder, 0)
+Entity.CreateClass(Race, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then

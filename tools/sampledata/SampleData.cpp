@@ -4,6 +4,7 @@
 #include "SampleImages.h"
 #include "SampleModels.h"
 #include "SampleMusic.h"
+#include "SampleTracks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -61,11 +62,12 @@ int WriteFonts(const std::string& staging, const std::string& typefaces, std::st
 
 int WriteGenerated(const std::string& staging, std::string* error)
 {
-    for (int i = 0; i < SampleHeightMapCount(); ++i)
+    for (int i = 0; i < SampleTrackCount(); ++i)
     {
-        const SampleHeightMap& map = SampleHeightMapAt(i);
-        std::string path = SampleDataHostPath(staging, (std::string(map.mapName) + kHeightMapSuffix).c_str());
-        if (MakeParent(path, error) != 0 || SampleHeightMapWrite(map, path, error) != 0)
+        const SampleTrack& track = SampleTrackAt(i);
+        std::string path =
+            SampleDataHostPath(staging, (std::string(track.mapName) + kHeightMapSuffix).c_str());
+        if (MakeParent(path, error) != 0 || SampleTrackHeightMapWrite(track, path, error) != 0)
             return -1;
     }
     for (int i = 0; i < SampleJerseyCount(); ++i)

@@ -1,5 +1,6 @@
 // The start-up script of the built tree, run as the game runs it, registers every class the program binds
 // for the scripts, with the data root as their folder.
+#include "Buggy1.h"
 #include "CullNode2d.h"
 #include "Particles.h"
 #include "RacingPhysics.h"
@@ -20,10 +21,10 @@ namespace
 const ScriptClassEntry kGameClasses[] = {
     {"CullNode2d", CullNode2d::Proc}, {"Particles", Particles::Proc}, {"Terrain", Terrain::Proc},
     {"Terrain2", Terrain2::Proc},     {"TrackZone", TrackZone::Proc}, {"Trigger", Trigger::Proc},
-    {"Waypoint", Waypoint::Proc},
+    {"Waypoint", Waypoint::Proc},     {"Buggy1", Buggy1::Proc},
 };
-const char* const kRegistered[] = {"SwitchNode", "LuaScript", "Game",      "CullNode2d", "Particles",
-                                   "Terrain",    "Terrain2",  "TrackZone", "Trigger",    "Waypoint"};
+const char* const kRegistered[] = {"SwitchNode", "LuaScript", "Game",    "CullNode2d", "Particles", "Terrain",
+                                   "Terrain2",   "TrackZone", "Trigger", "Waypoint",   "Buggy1"};
 } // namespace
 
 class StartupScriptTest : public scripttest::ScriptLibTest

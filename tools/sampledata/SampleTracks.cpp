@@ -1,0 +1,590 @@
+#include "SampleTracks.h"
+
+#include "I3dPixel.h"
+#include "I3dTga.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr float kPi = 3.14159265f;
+constexpr float kTwoPi = 2 * kPi;
+constexpr float kDegrees = kPi / 180;
+
+// The pieces must meet again within this.
+constexpr float kCloseDistance = 0.05f;
+constexpr float kCloseHeading = 0.001f;
+// The centre line keeps this far from the map's edges beyond the course's half width.
+constexpr float kBorder = 10.0f;
+// The centre line as straight segments this long, for the distance of the ground from the course.
+constexpr float kTraceStep = 1.0f;
+// Flat ground beside the course before the banks begin.
+constexpr float kShoulder = 1.5f;
+// The hills grow over this distance beyond the banks.
+constexpr float kHillRamp = 20.0f;
+
+// Zones are at most this long on the straights and turn at most this far on the arcs; each reaches this
+// far into its neighbours and this far beyond the course's edges.
+constexpr float kZoneStraight = 25.0f;
+constexpr float kZoneArcDegrees = 30.0f;
+constexpr float kZoneOverlap = 1.5f;
+constexpr float kZoneMargin = 2.0f;
+constexpr float kZoneHeight = 10.0f;
+constexpr float kZoneSampleStep = 0.5f;
+
+// Waypoints on the arcs are closer than the driver's corner distance (22 m), so that it slows for the
+// bend; on the straights they are up to 26 m apart, and the straights' lengths are chosen to make that
+// more than 22 m where the driver should go flat out.
+constexpr float kWaypointStraightMax = 26.0f;
+constexpr float kWaypointArcMax = 20.0f;
+constexpr float kWaypointSize = 1.5f;
+constexpr int kLaneColour[2] = {0, 1};
+constexpr int kStartColour = 4;
+
+// The grid: slot 0 this far behind the lap line, each further slot this much further back, the even
+// slots on lane 0's side and the odd ones on lane 1's; a slot's links lead to the first waypoints at
+// least this far ahead of it.
+constexpr int kGridSlots = 8;
+constexpr float kGridFront = 6.0f;
+constexpr float kGridStep = 4.0f;
+constexpr float kStartLinkAhead = 5.0f;
+
+constexpr SamplePiece Straight(float length)
+{
+    return {0, 0, length};
+}
+
+constexpr SamplePiece Arc(float turnDegrees, float radius)
+{
+    return {turnDegrees, radius, 0};
+}
+
+// A rounded rectangle: the lap line on the long back straight, the grid on the straight before it.
+const SamplePiece kYardPieces[] = {
+    Straight(69), Arc(90, 35),  Straight(46), Arc(90, 35),  Straight(115),
+    Arc(90, 35),  Straight(46), Arc(90, 35),  Straight(46),
+};
+
+// A bean: two hairpins, and a top side that bends in towards the middle. The bottom straight is as long
+// as the top's two straights and its bend, 2 x (30 + 40) x sin 35 degrees = 80.3007 m.
+const SamplePiece kDitchPieces[] = {
+    Straight(76.3007f), Arc(180, 32), Straight(18), Arc(35, 30),  Arc(-70, 40),
+    Arc(35, 30),        Straight(18), Arc(180, 32), Straight(40),
+};
+const SampleHump kDitchHumps[] = {{22, 30, 1.0f}, {55, 30, 1.0f}};
+
+const SampleTrack kTracks[] = {
+    {"Yard", "Back Yard", "Maps\\Yard\\Yard", "Maps\\Yard\\Yard.ini", 128, 2.0f, 0.1f, 90, kYardPieces,
+     sizeof(kYardPieces) / sizeof(kYardPieces[0]), nullptr, 0, 6.0f, 10.0f, 3.5f, 0.6f, 8.0f, 2.5f},
+    {"Ditch", "Drainage Ditch", "Maps\\Ditch\\Ditch", "Maps\\Ditch\\Ditch.ini", 128, 2.0f, 0.1f, 90,
+     kDitchPieces, sizeof(kDitchPieces) / sizeof(kDitchPieces[0]), kDitchHumps,
+     sizeof(kDitchHumps) / sizeof(kDitchHumps[0]), 8.0f, 10.0f, 3.5f, 3.0f, 10.0f, 2.0f},
+};
+constexpr int kTrackCount = sizeof(kTracks) / sizeof(kTracks[0]);
+
+float PieceLength(const SamplePiece& p)
+{
+    return p.turnDegrees != 0 ? std::fabs(p.turnDegrees * kDegrees) * p.radius : p.length;
+}
+
+SampleCoursePoint Along(const SamplePiece& p, const SampleCoursePoint& start, float u)
+{
+    const float h = start.heading;
+    if (p.turnDegrees == 0)
+        return {start.x + u * std::sin(h), start.z + u * std::cos(h), h};
+    const float k = (p.turnDegrees > 0 ? 1.0f : -1.0f) / p.radius;
+    const float h1 = h + k * u;
+    return {start.x + (std::cos(h) - std::cos(h1)) / k, start.z + (std::sin(h1) - std::sin(h)) / k, h1};
+}
+
+float WrapAngle(float a)
+{
+    a = std::fmod(a, kTwoPi);
+    return a < 0 ? a + kTwoPi : a;
+}
+
+float WrapS(const SampleCourse& course, float s)
+{
+    float w = std::fmod(s, course.length);
+    return w < 0 ? w + course.length : w;
+}
+
+float Smooth(float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// Gentle rolling ground, 0..1.
+float Hills(float x, float z)
+{
+    return 0.5f + 0.25f * (std::sin(x * 0.045f + 1.3f) + std::sin(z * 0.038f + 0.4f));
+}
+
+// The right-hand side of the course at a point: the zones' x axis.
+void RightOf(const SampleCoursePoint& p, float* rx, float* rz)
+{
+    *rx = std::cos(p.heading);
+    *rz = -std::sin(p.heading);
+}
+
+SampleCoursePoint Beside(const SampleCoursePoint& p, float offset)
+{
+    float rx, rz;
+    RightOf(p, &rx, &rz);
+    return {p.x + offset * rx, p.z + offset * rz, p.heading};
+}
+
+struct Trace
+{
+    std::vector<SampleCoursePoint> points;
+    std::vector<float> s;
+};
+
+Trace TraceOf(const SampleCourse& course)
+{
+    Trace t;
+    int n = (int)std::ceil(course.length / kTraceStep);
+    for (int i = 0; i < n; ++i)
+    {
+        float s = course.length * i / n;
+        t.points.push_back(SampleCourseAt(course, s));
+        t.s.push_back(s);
+    }
+    return t;
+}
+
+// Distance of (x, z) from the centre line and the s of the nearest point.
+float Nearest(const SampleCourse& course, const Trace& t, float x, float z, float* s)
+{
+    float best = 1e30f;
+    size_t n = t.points.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const SampleCoursePoint& a = t.points[i];
+        const SampleCoursePoint& b = t.points[(i + 1) % n];
+        float dx = b.x - a.x, dz = b.z - a.z;
+        float len2 = dx * dx + dz * dz;
+        float u = len2 > 0 ? std::clamp(((x - a.x) * dx + (z - a.z) * dz) / len2, 0.0f, 1.0f) : 0.0f;
+        float px = a.x + u * dx - x, pz = a.z + u * dz - z;
+        float d2 = px * px + pz * pz;
+        if (d2 < best)
+        {
+            best = d2;
+            float next = i + 1 < n ? t.s[i + 1] : course.length;
+            *s = t.s[i] + u * (next - t.s[i]);
+        }
+    }
+    return std::sqrt(best);
+}
+
+float GroundAt(const SampleCourse& course, const Trace& trace, float x, float z)
+{
+    const SampleTrack& track = *course.track;
+    float s = 0;
+    float d = Nearest(course, trace, x, z, &s);
+    float edge = track.halfWidth + kShoulder;
+    float bank = Smooth((d - edge) / track.bankWidth);
+    float hills = Smooth((d - edge - track.bankWidth) / kHillRamp);
+    return SampleCourseHeight(course, s) * (1 - bank) + track.courseHeight * bank + track.bankHeight * bank +
+           track.hillHeight * hills * Hills(x, z);
+}
+
+std::string Number(float v, int decimals)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.*f", decimals, v);
+    // "-0.00" reads back as 0 but would make the files differ for nothing.
+    if (strspn(text, "-0.") == strlen(text) && text[0] == '-')
+        return text + 1;
+    return text;
+}
+
+void Key(std::string* out, const char* key, const std::string& value)
+{
+    *out += key;
+    *out += '=';
+    *out += value;
+    *out += '\n';
+}
+
+// The s of the lane waypoints, piece by piece from the lap line.
+std::vector<float> WaypointStations(const SampleCourse& course)
+{
+    std::vector<float> s;
+    const SampleTrack& track = *course.track;
+    for (int i = 0; i < track.numPieces; ++i)
+    {
+        const SamplePiece& p = track.pieces[i];
+        float len = PieceLength(p);
+        int n = p.turnDegrees == 0 ? (int)std::ceil(len / kWaypointStraightMax)
+                                   : (int)std::ceil(len / kWaypointArcMax);
+        for (int j = 0; j < n; ++j)
+            s.push_back(course.pieceStart[i] + len * j / n);
+    }
+    return s;
+}
+
+// The start and end s of every zone in lap order.
+std::vector<std::pair<float, float>> ZoneSpans(const SampleCourse& course)
+{
+    std::vector<std::pair<float, float>> spans;
+    const SampleTrack& track = *course.track;
+    for (int i = 0; i < track.numPieces; ++i)
+    {
+        const SamplePiece& p = track.pieces[i];
+        float len = PieceLength(p);
+        int n = p.turnDegrees == 0 ? (int)std::ceil(len / kZoneStraight)
+                                   : (int)std::ceil(std::fabs(p.turnDegrees) / kZoneArcDegrees);
+        for (int j = 0; j < n; ++j)
+            spans.emplace_back(course.pieceStart[i] + len * j / n, course.pieceStart[i] + len * (j + 1) / n);
+    }
+    return spans;
+}
+
+struct ZoneBox
+{
+    float x, z, length, width, yaw;
+};
+
+// The rectangle along the chord of the span that holds the whole width of the course over the span and
+// a little of its neighbours.
+ZoneBox ZoneBoxOf(const SampleCourse& course, float s0, float s1)
+{
+    SampleCoursePoint a = SampleCourseAt(course, s0), b = SampleCourseAt(course, s1);
+    float yaw = WrapAngle(std::atan2(b.x - a.x, b.z - a.z));
+    float ux = std::sin(yaw), uz = std::cos(yaw);
+    float vx = std::cos(yaw), vz = -std::sin(yaw);
+    float reach = course.track->halfWidth + kZoneMargin;
+    float uMin = 1e30f, uMax = -1e30f, vMin = 1e30f, vMax = -1e30f;
+    for (float s = s0 - kZoneOverlap; s <= s1 + kZoneOverlap + 1e-3f; s += kZoneSampleStep)
+    {
+        SampleCoursePoint c = SampleCourseAt(course, s);
+        for (float side : {-reach, reach})
+        {
+            SampleCoursePoint p = Beside(c, side);
+            float u = (p.x - a.x) * ux + (p.z - a.z) * uz;
+            float v = (p.x - a.x) * vx + (p.z - a.z) * vz;
+            uMin = std::min(uMin, u);
+            uMax = std::max(uMax, u);
+            vMin = std::min(vMin, v);
+            vMax = std::max(vMax, v);
+        }
+    }
+    float uMid = (uMin + uMax) / 2, vMid = (vMin + vMax) / 2;
+    return {a.x + uMid * ux + vMid * vx, a.z + uMid * uz + vMid * vz, uMax - uMin, vMax - vMin, yaw};
+}
+
+struct EntityWriter
+{
+    const SampleCourse& course;
+    const std::vector<unsigned char>& heights;
+    std::string list;
+    std::string sections;
+
+    float Ground(float x, float z) const { return SampleTrackGround(course, heights, x, z); }
+
+    void Line(const std::string& name, const char* cls, const char* parent = nullptr)
+    {
+        list += name + " " + cls + (parent ? std::string(" ") + parent : std::string()) + "\n";
+    }
+
+    void Section(const std::string& name)
+    {
+        sections += "\n[" + name + "]\n";
+        Key(&sections, "name", name);
+    }
+
+    void Position(float x, float z)
+    {
+        Key(&sections, "x", Number(x, 2));
+        Key(&sections, "y", Number(Ground(x, z), 2));
+        Key(&sections, "z", Number(z, 2));
+    }
+
+    void Terrain()
+    {
+        const SampleTrack& t = *course.track;
+        list += "// the ground the course is laid on\n";
+        Line("Terrain", "Terrain2");
+        Section("Terrain");
+        Key(&sections, "draw", "1");
+        Key(&sections, "fullAmbient", "0");
+        Key(&sections, "mapName", t.mapName);
+        Key(&sections, "baseTexName", "!");
+        Key(&sections, "detailTexName", "!");
+        Key(&sections, "terrainTexPath", "!");
+        Key(&sections, "drawDetailMap", "0");
+        Key(&sections, "tileWidth", std::to_string(t.cells));
+        Key(&sections, "tileHeight", std::to_string(t.cells));
+        Key(&sections, "scale", Number(t.scale, 1));
+        Key(&sections, "elvScale", Number(t.elvScale, 2));
+    }
+
+    void Zones()
+    {
+        list += "// the lap, zone by zone; zone 0 begins at the lap line\n";
+        Line("Track0Zones", "EntNull");
+        std::vector<std::pair<float, float>> spans = ZoneSpans(course);
+        for (size_t i = 0; i < spans.size(); ++i)
+        {
+            char name[32];
+            snprintf(name, sizeof name, "Zone%02i", (int)i);
+            Line(name, "TrackZone", "Track0Zones");
+            ZoneBox box = ZoneBoxOf(course, spans[i].first, spans[i].second);
+            SampleCoursePoint reset = SampleCourseAt(course, (spans[i].first + spans[i].second) / 2);
+            Section(name);
+            Position(box.x, box.z);
+            Key(&sections, "length", Number(box.length, 2));
+            Key(&sections, "width", Number(box.width, 2));
+            Key(&sections, "height", Number(kZoneHeight, 1));
+            Key(&sections, "yaw", Number(box.yaw, 4));
+            Key(&sections, "resetX", Number(reset.x - box.x, 2));
+            Key(&sections, "resetZ", Number(reset.z - box.z, 2));
+            Key(&sections, "agl", "1");
+            Key(&sections, "id", std::to_string(i));
+        }
+    }
+
+    static std::string LaneName(int lane, int i)
+    {
+        char name[32];
+        snprintf(name, sizeof name, "L%iWpt%02i", lane, i);
+        return name;
+    }
+
+    void Waypoint(const std::string& name, const SampleCoursePoint& p, int colour, const std::string& next0,
+                  const std::string& next1)
+    {
+        Section(name);
+        Position(p.x, p.z);
+        Key(&sections, "size", Number(kWaypointSize, 1));
+        Key(&sections, "colorIdx", std::to_string(colour));
+        Key(&sections, "heading", Number(WrapAngle(p.heading), 4));
+        Key(&sections, "next0", next0);
+        Key(&sections, "next1", next1);
+    }
+
+    float LaneSide(int lane) const
+    {
+        return lane == 0 ? -course.track->laneOffset : course.track->laneOffset;
+    }
+
+    // Every waypoint of either lane leads through link 0 to the next of lane 0 and through link 1 to the
+    // next of lane 1: a driver follows the link of its own lane, and the other lane's link gives the
+    // matching point for a lane change.
+    void Lanes(const std::vector<float>& stations)
+    {
+        int n = (int)stations.size();
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            list += lane == 0 ? "// the computer drivers' lanes, left and right of the centre line\n" : "";
+            char laneName[8];
+            snprintf(laneName, sizeof laneName, "Line%i", lane);
+            Line(laneName, "EntNull");
+            for (int i = 0; i < n; ++i)
+                Line(LaneName(lane, i), "Waypoint", laneName);
+            for (int i = 0; i < n; ++i)
+            {
+                SampleCoursePoint p = Beside(SampleCourseAt(course, stations[i]), LaneSide(lane));
+                Waypoint(LaneName(lane, i), p, kLaneColour[lane], LaneName(0, (i + 1) % n),
+                         LaneName(1, (i + 1) % n));
+            }
+        }
+    }
+
+    void Grid(const std::vector<float>& stations)
+    {
+        list += "// the starting grid behind the lap line, slot 0 in front\n";
+        int n = (int)stations.size();
+        for (int k = 0; k < kGridSlots; ++k)
+        {
+            float s = WrapS(course, -(kGridFront + kGridStep * k));
+            int next = 0;
+            while (next < n && stations[next] < s + kStartLinkAhead)
+                ++next;
+            next %= n;
+            char name[32];
+            snprintf(name, sizeof name, "WptStart%i", k);
+            Line(name, "Waypoint");
+            SampleCoursePoint p = Beside(SampleCourseAt(course, s), LaneSide(k % 2));
+            Waypoint(name, p, kStartColour, LaneName(0, next), LaneName(1, next));
+        }
+    }
+};
+} // namespace
+
+int SampleTrackCount()
+{
+    return kTrackCount;
+}
+
+const SampleTrack& SampleTrackAt(int i)
+{
+    return kTracks[i < 0 || i >= kTrackCount ? 0 : i];
+}
+
+const SampleTrack* SampleTrackFind(const char* name)
+{
+    for (const SampleTrack& t : kTracks)
+        if (name && strcmp(t.name, name) == 0)
+            return &t;
+    return nullptr;
+}
+
+int SampleCourseBuild(const SampleTrack& track, SampleCourse* course, std::string* error)
+{
+    *course = SampleCourse();
+    course->track = &track;
+    SampleCoursePoint p = {0, 0, track.startHeading * kDegrees};
+    float s = 0;
+    float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+    for (int i = 0; i < track.numPieces; ++i)
+    {
+        const SamplePiece& piece = track.pieces[i];
+        float len = PieceLength(piece);
+        if (!(len > 0) || (piece.turnDegrees != 0 && !(piece.radius > 0)))
+        {
+            *error = std::string(track.name) + ": piece " + std::to_string(i) + " has no length";
+            return -1;
+        }
+        course->pieceStart.push_back(s);
+        course->pieceStartPoint.push_back(p);
+        for (float u = 0; u < len; u += kTraceStep)
+        {
+            SampleCoursePoint q = Along(piece, p, u);
+            minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
+            minZ = std::min(minZ, q.z), maxZ = std::max(maxZ, q.z);
+        }
+        p = Along(piece, p, len);
+        s += len;
+    }
+    course->pieceStart.push_back(s);
+    course->length = s;
+    float turned = p.heading - track.startHeading * kDegrees;
+    float turns = std::round(turned / kTwoPi);
+    if (std::hypot(p.x, p.z) > kCloseDistance || std::fabs(turned - turns * kTwoPi) > kCloseHeading ||
+        turns == 0)
+    {
+        *error = std::string(track.name) + ": the course does not close (it ends at " + Number(p.x, 2) +
+                 ", " + Number(p.z, 2) + ")";
+        return -1;
+    }
+    float side = track.cells * track.scale;
+    float need = track.halfWidth + kBorder;
+    if (maxX - minX + 2 * need > side || maxZ - minZ + 2 * need > side)
+    {
+        *error = std::string(track.name) + ": the course does not fit in its map";
+        return -1;
+    }
+    course->offsetX = side / 2 - (minX + maxX) / 2;
+    course->offsetZ = side / 2 - (minZ + maxZ) / 2;
+    return 0;
+}
+
+SampleCoursePoint SampleCourseAt(const SampleCourse& course, float s)
+{
+    const SampleTrack& track = *course.track;
+    s = WrapS(course, s);
+    int i = (int)(std::upper_bound(course.pieceStart.begin(), course.pieceStart.end(), s) -
+                  course.pieceStart.begin()) -
+            1;
+    i = std::clamp(i, 0, track.numPieces - 1);
+    SampleCoursePoint p = Along(track.pieces[i], course.pieceStartPoint[i], s - course.pieceStart[i]);
+    return {p.x + course.offsetX, p.z + course.offsetZ, p.heading};
+}
+
+float SampleCourseHeight(const SampleCourse& course, float s)
+{
+    const SampleTrack& track = *course.track;
+    s = WrapS(course, s);
+    float h = track.courseHeight;
+    for (int i = 0; i < track.numHumps; ++i)
+    {
+        const SampleHump& hump = track.humps[i];
+        float t = (s - hump.at) / hump.length;
+        if (t > -0.5f && t < 0.5f)
+            h += hump.height * 0.5f * (1 + std::cos(kTwoPi * t));
+    }
+    return h;
+}
+
+std::vector<unsigned char> SampleTrackHeights(const SampleCourse& course)
+{
+    const SampleTrack& track = *course.track;
+    Trace trace = TraceOf(course);
+    int nodes = track.cells + 1;
+    float level = track.scale * track.elvScale;
+    std::vector<unsigned char> grey((size_t)nodes * nodes);
+    for (int row = 0; row < nodes; ++row)
+        for (int col = 0; col < nodes; ++col)
+        {
+            float h = GroundAt(course, trace, col * track.scale, row * track.scale) / level;
+            grey[(size_t)row * nodes + col] = (unsigned char)std::lround(std::clamp(h, 0.0f, 255.0f));
+        }
+    return grey;
+}
+
+float SampleTrackGround(const SampleCourse& course, const std::vector<unsigned char>& heights, float x,
+                        float z)
+{
+    const SampleTrack& track = *course.track;
+    int nodes = track.cells + 1;
+    float fx = x / track.scale, fz = z / track.scale;
+    if (!(fx >= 0) || !(fz >= 0) || fx >= track.cells || fz >= track.cells)
+        return 0;
+    int col = (int)fx, row = (int)fz;
+    float tx = fx - col, tz = fz - row;
+    auto at = [&](int c, int r) { return (float)heights[(size_t)r * nodes + c]; };
+    float h00 = at(col, row), h10 = at(col + 1, row), h01 = at(col, row + 1), h11 = at(col + 1, row + 1);
+    // The cell's two triangles, split by the parity of the cell as the terrain splits them.
+    float h;
+    if ((col + row) & 1)
+        h = 1 - tz > tx ? h00 + (h10 - h00) * tx + (h01 - h00) * tz
+                        : h11 + (h11 - h01) * (tx - 1) + (h11 - h10) * (tz - 1);
+    else
+        h = tx > tz ? h00 + (h10 - h00) * tx + (h11 - h10) * tz : h00 + (h11 - h01) * tx + (h01 - h00) * tz;
+    return h * track.elvScale * track.scale;
+}
+
+int SampleTrackHeightMapWrite(const SampleTrack& track, const std::string& path, std::string* error)
+{
+    SampleCourse course;
+    if (SampleCourseBuild(track, &course, error) != 0)
+        return -1;
+    std::vector<unsigned char> grey = SampleTrackHeights(course);
+    int nodes = track.cells + 1;
+    // Image rows run top down and the terrain takes the bottom one as row 0.
+    std::vector<unsigned char> topDown(grey.size());
+    for (int row = 0; row < nodes; ++row)
+        memcpy(&topDown[(size_t)(nodes - 1 - row) * nodes], &grey[(size_t)row * nodes], nodes);
+    if (I3dTgaSave(path.c_str(), nodes, nodes, I3D_FMT_L8, topDown.data(), nodes, nullptr) != 0)
+    {
+        *error = "cannot write the height map " + path;
+        return -1;
+    }
+    return 0;
+}
+
+int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::string* error)
+{
+    SampleCourse course;
+    if (SampleCourseBuild(track, &course, error) != 0)
+        return -1;
+    std::vector<unsigned char> heights = SampleTrackHeights(course);
+    EntityWriter w{course, heights, {}, {}};
+    std::vector<float> stations = WaypointStations(course);
+    w.Terrain();
+    w.Zones();
+    w.Lanes(stations);
+    w.Grid(stations);
+    *text = std::string("; ") + track.title + ": " + Number(course.length, 1) +
+            " m a lap. Made by \"sampledata --print-track " + track.name +
+            "\" from the course table of the sample\n; data tool, which makes the height map from the same "
+            "table; regenerate it after changing the table.\n[Entities]\n" +
+            w.list + w.sections;
+    return 0;
+}

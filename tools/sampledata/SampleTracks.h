@@ -1,0 +1,96 @@
+// The sample tracks. Each course is a closed centre line of straights and arcs that starts at the lap line;
+// the tool makes from it both the terrain's height map and the track's entity file (the lap zones, the two
+// lanes of waypoints of the computer drivers and the starting grid), so that the ground, the zones and the
+// waypoints agree. The entity files are committed under data/ as "sampledata --print-track NAME" writes
+// them, so they stay readable and can be edited by hand.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SamplePiece
+{
+    // Degrees the heading turns (positive: the heading grows) over an arc of this radius; 0 for a straight.
+    float turnDegrees;
+    float radius;
+    // Metres of a straight.
+    float length;
+};
+
+// A rise of the course, a cosine bump centred this far from the lap line.
+struct SampleHump
+{
+    float at;
+    float length;
+    float height;
+};
+
+struct SampleTrack
+{
+    // The name "--print-track" takes and the track's display name.
+    const char* name;
+    const char* title;
+    // The terrain's "mapName" and the entity file, data names.
+    const char* mapName;
+    const char* entityFile;
+    int cells;
+    // Metres per cell, and per grey level per metre of scale (world height = scale x elvScale x grey).
+    float scale;
+    float elvScale;
+    // Heading at the lap line, degrees; 0 runs along +z, 90 along +x.
+    float startHeading;
+    const SamplePiece* pieces;
+    int numPieces;
+    const SampleHump* humps;
+    int numHumps;
+    float courseHeight;
+    float halfWidth;
+    // The lanes' distance from the centre line.
+    float laneOffset;
+    // Beside the course the ground rises by bankHeight over bankWidth, then into hills up to hillHeight.
+    float bankHeight;
+    float bankWidth;
+    float hillHeight;
+};
+
+struct SampleCoursePoint
+{
+    float x, z;
+    // Radians; the course runs along (sin heading, cos heading).
+    float heading;
+};
+
+// The centre line laid out in the middle of the track's map.
+struct SampleCourse
+{
+    const SampleTrack* track = nullptr;
+    float length = 0;
+    float offsetX = 0, offsetZ = 0;
+    // Where each piece starts, metres from the lap line; numPieces + 1 entries, the last the length.
+    std::vector<float> pieceStart;
+    std::vector<SampleCoursePoint> pieceStartPoint;
+};
+
+int SampleTrackCount();
+const SampleTrack& SampleTrackAt(int i);
+// NULL when no track has that name.
+const SampleTrack* SampleTrackFind(const char* name);
+
+// Lays the course out. -1 with the reason in *error when the pieces do not close into a loop or the
+// course does not fit in the map.
+int SampleCourseBuild(const SampleTrack& track, SampleCourse* course, std::string* error);
+// The centre line s metres from the lap line (any s: the lap repeats).
+SampleCoursePoint SampleCourseAt(const SampleCourse& course, float s);
+// The height the course is laid at, s metres from the lap line.
+float SampleCourseHeight(const SampleCourse& course, float s);
+
+// The height map's grey levels, row 0 at z = 0 (the bottom row of the image).
+std::vector<unsigned char> SampleTrackHeights(const SampleCourse& course);
+// The ground height at (x, z) of those heights, as the terrain interpolates them.
+float SampleTrackGround(const SampleCourse& course, const std::vector<unsigned char>& heights, float x,
+                        float z);
+
+// path is a host path. 0, or -1 with the reason in *error.
+int SampleTrackHeightMapWrite(const SampleTrack& track, const std::string& path, std::string* error);
+// The whole entity file. 0, or -1 with the reason in *error.
+int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::string* error);
