@@ -199,6 +199,7 @@ int Buggy1::Start()
     mDrive.Reset();
     UpdateTransform();
     PlaceOnGrid();
+    AiReset();
     mDrive.mEngineRunning = 0;
     mDrive.mReverseTimer = kStartReverseTimer;
     mLifeTime = 0;
@@ -374,8 +375,26 @@ void Buggy1::CreateWheel(int i)
     joint->SetHinge2Param(PHYS_PARAM_FUDGE_FACTOR, kMowerWheelFudge);
 }
 
+void Buggy1::ForgetContactsWithMe()
+{
+    PhysObject* mine[] = {mChassis, mRider, mWheels[0], mWheels[1], mWheels[2], mWheels[3]};
+    for (int i = 0; i < RacerList::Count(); ++i)
+    {
+        Buggy1* other = RacerList::Get(i);
+        if (!other || other == this)
+            continue;
+        PhysObject* theirs[] = {other->mChassis,   other->mRider,     other->mWheels[0],
+                                other->mWheels[1], other->mWheels[2], other->mWheels[3]};
+        for (PhysObject* body : theirs)
+            for (PhysObject* gone : mine)
+                if (body && gone && body->mPartner == gone)
+                    body->mPartner = nullptr;
+    }
+}
+
 void Buggy1::DestroyBodies()
 {
+    ForgetContactsWithMe();
     mDrive.Detach();
     mPhysGroup.UnlinkAll();
     delete mRiderJoint;
@@ -434,6 +453,7 @@ void Buggy1::SetController(int controller)
     {
         mPadState = SlControllerGetNull();
         mIsAI = 1;
+        AiReset();
         return;
     }
     mPadState = SlControllerGet(controller);
@@ -540,7 +560,9 @@ int Buggy1::Update(float dt, int)
                 mDrive.StartEngine();
         }
     }
-    if (!mIsAI)
+    if (mIsAI)
+        AiUpdate(dt);
+    else
         RunPlayerControls(dt);
     mDrive.ShapeControls(dt);
     UpdateWorldMatrix();

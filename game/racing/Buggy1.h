@@ -8,6 +8,7 @@
 #include "Ent3Base.h"
 #include "EntClassOf.h"
 #include "Mat4.h"
+#include "MowerAi.h"
 #include "MowerControls.h"
 #include "MowerSpec.h"
 #include "PhysGroup.h"
@@ -158,6 +159,29 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     // Terrain height at (x, z): 0, or -1 when there is no terrain or it gives no finite height.
     int TerrainHeight(float x, float z, float* out);
 
+    // Computer driver (MowerAi.cpp).
+    void AiUpdate(float dt);
+    // Before the go signal a full reset onto the start waypoint, afterwards a re-acquire of the lane.
+    void AiReset();
+    void AiFullReset();
+    void AiReacquire();
+    // mSteerOut from a steering angle request: clamped to the spec's maxSteer m, then (a / m)^3.
+    void SetSteerOut(float a);
+    void SetSteerLeftOnly(float a);
+    void SetSteerRightOnly(float a);
+    // mTargetAngle, mTargetDist, mNextAngle, mSegmentLength and mCorner: 0, or -1 without a target.
+    int AiTargetInfo();
+    // Sum of the turns from (a, b) on along the lane while the links stay short; at most
+    // kAiCornerMaxDepth links, and never past the start of a closed loop.
+    float CornerSeverity(Waypoint* a, Waypoint* b) const;
+    static float AiTargetSpeed(float skill, float corner);
+    // Ground bearing of to (negative to the left of forward) and its ground distance.
+    static float Bearing(const Vec3& from, const Vec3& forward, const Vec3& right, const Vec3& to,
+                         float* distance);
+    float AiReach() const;
+    // The nearest "Waypoint" child of "Line0" or "Line1", NULL when there is none.
+    Waypoint* NearestLaneWaypoint(int lane);
+
     int32_t mGate = 0;
     float mHeading = 0;
     Mat4 mRotation;
@@ -213,6 +237,43 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     float mStuckReversing = kMowerStuckReversingTime;
     int32_t mRespawns = 0;
 
+    int32_t mAiState = AI_OFF;
+    Waypoint* mWaypoint = nullptr;
+    Waypoint* mOtherWaypoint = nullptr;
+    int32_t mLane = 0;
+    int32_t mOtherLane = 1;
+    const char* mWaypointName = "";
+    const char* mOtherWaypointName = "";
+    int32_t mAdvance = 0;
+    float mTargetAngle = 0;
+    float mTargetDist = 0;
+    float mPrevTargetDist = 0;
+    float mNextAngle = 0;
+    float mSegmentLength = 0;
+    float mCorner = 0;
+    float mSteerOut = 0;
+    float mThrottleOut = 0;
+    float mBrakeOut = 0;
+    SpringSmoother mAiSteer;
+    SpringSmoother mAiThrottle;
+    SpringSmoother mAiBrake;
+    float mSecondGearThrottle = kAiSecondThrottleBase;
+    float mSkill = 0;
+    Buggy1* mAheadMower = nullptr;
+    Buggy1* mSideMower = nullptr;
+    float mAheadDist = 0;
+    float mSideDist = 0;
+    int32_t mAvoiding = 0;
+    float mAvoidSteer = 0;
+    int32_t mSlowDown = 0;
+    int32_t mLaneChange = 0;
+    float mLaneChangeTime = 0;
+    float mLaneBlend = 0;
+    float mLaneTimer = 0;
+    float mBumpTimer = 0;
+    int32_t mSpinCount = 0;
+    int32_t mPrevPosition = 10;
+
   private:
     void ClearRaceData();
     void ResetStuckTimers();
@@ -226,5 +287,22 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     void CreateRider();
     void CreateWheel(int i);
     void RunPlayerControls(float dt);
+    float MaxSteer() const;
+    void AiResetOutputs();
+    int AiAdvance();
+    void AiSpinCheck();
+    void AiScanTraffic();
+    void AiReactAhead();
+    void AiReactSide();
+    int AiFlagState() const;
+    void AiFollow();
+    void AiTurn(int right);
+    void AiGearAndThrottle();
+    int AiApproachingFast(float reach) const;
+    void AiBrake();
+    void AiApply(float dt);
+    void AiAdjustSkill(float dt);
+    // Other mowers' bodies forget contacts with this mower's bodies before they go.
+    void ForgetContactsWithMe();
     void UpdateWorldMatrix();
 };

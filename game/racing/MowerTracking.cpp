@@ -325,6 +325,7 @@ void Buggy1::Respawn()
     if (mChassis)
         mChassis->Enable();
     mPrevLocalVel = {0, 0, 0};
+    AiReset();
     ResetStuckTimers();
     mOffTrackTime = 0;
     mRespawns += 1;

@@ -1,5 +1,7 @@
 #include "MowerCourse.h"
 
+#include "SlController.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -310,8 +312,18 @@ TEST_F(MowerTrackingTest, StuckTimersRespawnFlippedPushingAndReversingMowers)
         EntSend(m->mNode, EntMsg::Start);
         EntSend(m->mNode, EntMsg::GameEvent, 0, EntArgFromInt(GE_COUNTDOWN_GO), EntArgFromInt(0));
         m->mStartDelay = 1e9f;
+        const std::string what = c.what;
+        // The pedals of a player's mower in neutral: a computer driver would set the controls itself.
+        SlController* pad = SlControllerGet(0);
+        SlControllerClear(pad);
+        if (what != "flipped")
+        {
+            m->SetController(0);
+            m->mDrive.mAutomatic = 0;
+            m->mDrive.mEngineRunning = 1;
+        }
         Frames(m, 1.0f);
-        if (std::string(c.what) == "flipped")
+        if (what == "flipped")
         {
             Mat4 flip;
             memset(&flip, 0, sizeof flip);
@@ -323,13 +335,13 @@ TEST_F(MowerTrackingTest, StuckTimersRespawnFlippedPushingAndReversingMowers)
         int frames = 0;
         while (m->mRespawns == 0 && frames < 60 * 12)
         {
-            if (std::string(c.what) == "pushing")
+            if (what == "pushing")
             {
-                m->mDrive.mControls.mThrottle.SetTarget(-1);
+                pad->rightTrigger = 1;
                 m->mChassis->mTouched = 1;
             }
-            if (std::string(c.what) == "reversing")
-                m->mDrive.mControls.mBrake.SetTarget(1);
+            if (what == "reversing")
+                pad->leftTrigger = 1;
             Frame(m);
             ++frames;
         }
@@ -339,6 +351,7 @@ TEST_F(MowerTrackingTest, StuckTimersRespawnFlippedPushingAndReversingMowers)
         EXPECT_GT(ChassisUp(m).y, 0.99f) << c.what;
         EXPECT_NEAR(ChassisPos(m).x, kCourseX, 0.5f) << c.what;
         EXPECT_EQ(mBadForceSteps, 0) << c.what;
+        SlControllerClear(pad);
         EntSend(m->mNode, EntMsg::Destroy);
         EntPurge(mRoot);
     }

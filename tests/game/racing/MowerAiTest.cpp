@@ -1,0 +1,362 @@
+#include "MowerAi.h"
+#include "LoopCourse.h"
+#include "SlRand.h"
+
+#include <cfloat>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace racingtest;
+
+namespace
+{
+class MowerAiTest : public LoopCourse
+{
+  protected:
+    // A lane waypoint at (x, z) whose links 0 and 1 are set directly.
+    Waypoint* Point(const char* name, float x, float z, Waypoint* next = nullptr)
+    {
+        Waypoint* w = Waypoint::FromNode(Add("Waypoint", name));
+        if (!w)
+            return nullptr;
+        w->mPos = {x, 0, z};
+        w->SetLink(0, next);
+        w->SetLink(1, next);
+        return w;
+    }
+
+    void Frames(const std::vector<Buggy1*>& mowers, float seconds)
+    {
+        for (int i = 0, n = static_cast<int>(seconds * 60.0f + 0.5f); i < n; ++i)
+            LoopCourseFrame(mWorld, mowers.data(), static_cast<int>(mowers.size()));
+    }
+};
+
+TEST_F(MowerAiTest, TargetSpeedFollowsSkillAndCorner)
+{
+    struct Case
+    {
+        float skill, corner, speed;
+    } cases[] = {{0, 0, 26.255f}, {0, 0.5f, 26.255f - 6.57f * 0.3015f}, {0, 2, 19.685f},
+                 {1, 0, 29.54f},  {1, 0.5f, 29.54f - 6.57f * 0.3015f},  {1, 2, 22.97f},
+                 {-1, 0, 22.97f}, {-1, 0.5f, 22.97f - 6.57f * 0.3015f}, {-1, 2, 16.4f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(Buggy1::AiTargetSpeed(c.skill, c.corner), c.speed, 1e-3f)
+            << "skill " << c.skill << " corner " << c.corner;
+}
+
+TEST_F(MowerAiTest, SteeringRequestsAreShapedClampedAndCubed)
+{
+    Buggy1* m = AddMower(-1);
+    ASSERT_NE(m, nullptr);
+    m->mSpec.mMaxSteer = 0.65f;
+    const float full = 0.65f;
+    struct Case
+    {
+        int form;
+        float a, out;
+    } cases[] = {
+        {0, 0.0339f, 0},     {0, -0.0339f, 0},      {0, 0.034f, std::pow(0.034f / full, 3.0f)},
+        {0, 0.325f, 0.125f}, {0, -0.325f, -0.125f}, {0, 2.0f, 1},
+        {0, -2.0f, -1},      {1, 0.3f, 0},          {1, -0.02f, std::pow(-0.02f / full, 3.0f)},
+        {1, -5.0f, -1},      {2, -0.3f, 0},         {2, 0.02f, std::pow(0.02f / full, 3.0f)},
+        {2, 5.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        m->mSteerOut = 99;
+        if (c.form == 0)
+            m->SetSteerOut(c.a);
+        else if (c.form == 1)
+            m->SetSteerLeftOnly(c.a);
+        else
+            m->SetSteerRightOnly(c.a);
+        EXPECT_NEAR(m->mSteerOut, c.out, 1e-6f) << "form " << c.form << " a " << c.a;
+    }
+}
+
+TEST_F(MowerAiTest, BearingIsSignedByTheRightAxisAndFiniteOnTheSpot)
+{
+    const Vec3 at = {10, 0, 10}, f = {0, 0, 1}, r = {1, 0, 0};
+    float d = 0;
+    EXPECT_NEAR(Buggy1::Bearing(at, f, r, {20, 5, 10}, &d), 1.5707963f, 1e-5f);
+    EXPECT_NEAR(d, 10, 1e-5f);
+    EXPECT_NEAR(Buggy1::Bearing(at, f, r, {0, 0, 10}, nullptr), -1.5707963f, 1e-5f);
+    EXPECT_NEAR(Buggy1::Bearing(at, f, r, {10, 0, 0}, nullptr), 3.1415926f, 1e-5f);
+    EXPECT_NEAR(Buggy1::Bearing(at, f, r, {11, 0, 11}, nullptr), 0.7853982f, 1e-5f);
+    EXPECT_TRUE(std::isfinite(Buggy1::Bearing(at, f, r, at, &d)));
+    EXPECT_GT(d, 0);
+}
+
+TEST_F(MowerAiTest, MissingStartWaypointTurnsTheDriverOffAndBrakes)
+{
+    BuildGround();
+    Buggy1* m = StartMower(3);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->mAiState, AI_OFF);
+    EXPECT_EQ(m->mWaypoint, nullptr);
+    EXPECT_NE(LogText().find("ERROR: No waypoint named WptStart has been created.  Turning off AI.\n"),
+              std::string::npos);
+    EntSend(m->mNode, EntMsg::GameEvent, 0, EntArgFromInt(GE_COUNTDOWN_GO), EntArgFromInt(0));
+    MowerCourse::Frames(m, 0.5f);
+    EXPECT_EQ(m->mAiState, AI_OFF);
+    EXPECT_EQ(m->mSteerOut, 0);
+    EXPECT_EQ(m->mThrottleOut, 0);
+    EXPECT_FLOAT_EQ(m->mBrakeOut, kAiBrakeFull);
+    EXPECT_NEAR(m->mDrive.mControls.mBrake.GetTarget(), kAiBrakeFull, 1e-3f);
+    EXPECT_EQ(m->mDrive.mControls.mThrottle.GetTarget(), 0);
+    EXPECT_EQ(m->mDrive.mControls.mSteer.GetTarget(), 0);
+    EXPECT_EQ(m->mDrive.mGearbox.mTarget, GEAR_NEUTRAL);
+}
+
+TEST_F(MowerAiTest, AChainThatEndsTurnsTheDriverOff)
+{
+    BuildGround();
+    // Gate 0: a start waypoint without links fails the first advance. Gate 1: the lane ends after one
+    // waypoint, so the driver has no target once it runs.
+    Point("WptStart0", kCourseX, 300);
+    Waypoint* last = Point("End", kCourseX + 10, 340);
+    Point("WptStart1", kCourseX + 10, 300, last);
+    last->SetLink(0, nullptr);
+    last->SetLink(1, nullptr);
+    Buggy1* a = StartMower(0);
+    Buggy1* b = StartMower(1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->mStartDelay = b->mStartDelay = 0.1f;
+    EXPECT_EQ(a->mAiState, AI_WAIT);
+    std::vector<Buggy1*> both = {a, b};
+    LoopCourseGo(both.data(), 2);
+    Frames(both, 1.0f);
+    EXPECT_EQ(a->mAiState, AI_OFF);
+    EXPECT_NE(LogText().find("ERROR: Waypoint Increment Failed!\n"), std::string::npos);
+    EXPECT_EQ(b->mWaypoint, last);
+    EXPECT_EQ(b->mAiState, AI_OFF);
+    for (Buggy1* m : both)
+    {
+        EXPECT_FLOAT_EQ(m->mBrakeOut, kAiBrakeFull);
+        EXPECT_EQ(m->mThrottleOut, 0);
+    }
+}
+
+TEST_F(MowerAiTest, CornerSeverityEndsOnLoopsSelfLinksAndLongChains)
+{
+    Buggy1* m = AddMower(-1);
+    ASSERT_NE(m, nullptr);
+    m->mLane = 0;
+    // A closed square of 10 m sides: every turn counted once.
+    Waypoint* sq[4] = {Point("S0", 0, 0), Point("S1", 0, 10), Point("S2", 10, 10), Point("S3", 10, 0)};
+    for (int i = 0; i < 4; ++i)
+        sq[i]->SetLink(0, sq[(i + 1) % 4]);
+    EXPECT_NEAR(m->CornerSeverity(sq[0], sq[1]), 2 * 3.1415926f, 1e-4f);
+    // A waypoint linked to itself, and two that coincide.
+    Waypoint* self = Point("Self", 50, 50);
+    self->SetLink(0, self);
+    EXPECT_EQ(m->CornerSeverity(self, self), 0);
+    Waypoint* c1 = Point("C1", 80, 80);
+    Waypoint* c0 = Point("C0", 80, 80, c1);
+    c1->SetLink(0, c0);
+    float coincident = m->CornerSeverity(c0, c1);
+    EXPECT_TRUE(std::isfinite(coincident));
+    EXPECT_EQ(coincident, 0);
+    // An open chain of 40 short links turning 0.1 rad each: cut after the depth cap.
+    Waypoint* chain[40];
+    float heading = 0;
+    Vec3 p = {200, 0, 200};
+    for (int i = 0; i < 40; ++i)
+    {
+        char name[16];
+        snprintf(name, sizeof name, "Ch%02d", i);
+        chain[i] = Point(name, p.x, p.z);
+        if (i > 0)
+            chain[i - 1]->SetLink(0, chain[i]);
+        p = {p.x + 10 * std::sin(heading), 0, p.z + 10 * std::cos(heading)};
+        heading += 0.1f;
+    }
+    EXPECT_NEAR(m->CornerSeverity(chain[0], chain[1]), kAiCornerMaxDepth * 0.1f, 1e-3f);
+    // A long link ends the sum: the turn at b still counts, the next pair does not.
+    EXPECT_NEAR(m->CornerSeverity(chain[37], chain[38]), 0.1f, 1e-4f);
+}
+
+TEST_F(MowerAiTest, LanesAcceptOnlyWaypointsAndAReacquireWithoutALinkTurnsOff)
+{
+    BuildGround();
+    Ent* line = Add("EntNull", "Line0");
+    Add("EntNull", "Line1");
+    // The nearest child is not a waypoint; the waypoint child has no link 0.
+    Add("EntNull", "Decoy", line);
+    Waypoint* alone = Waypoint::FromNode(Add("Waypoint", "Alone", line));
+    ASSERT_NE(alone, nullptr);
+    alone->mPos = {kCourseX, 0, 320};
+    Point("WptStart0", kCourseX, 300, alone);
+    Buggy1* m = StartMower(0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->NearestLaneWaypoint(0), alone);
+    EXPECT_EQ(m->NearestLaneWaypoint(1), nullptr);
+    EntSend(m->mNode, EntMsg::GameEvent, 0, EntArgFromInt(GE_COUNTDOWN_GO), EntArgFromInt(0));
+    m->AiReset();
+    EXPECT_EQ(m->mAiState, AI_OFF);
+    EXPECT_EQ(m->mWaypoint, nullptr);
+    EXPECT_NE(LogText().find("ERROR: No waypoint has been found.  Turning off AI.\n"), std::string::npos);
+    MowerCourse::Frames(m, 0.2f);
+    EXPECT_FLOAT_EQ(m->mBrakeOut, kAiBrakeFull);
+}
+
+TEST_F(MowerAiTest, ReacquireTakesTheLaneWaypointAheadOfTheMower)
+{
+    BuildLoop();
+    Buggy1* m = AddRacer(0);
+    ASSERT_NE(m, nullptr);
+    Go();
+    // Just past lane 0's waypoint 5 on the way to 6: the target is 6 and the other lane's 6 beside it.
+    const Vec3& w5 = mLoop.lanes[0][5]->mPos;
+    const Vec3& d = mLoop.direction[5];
+    m->mPos = {w5.x + 3 * d.x, 0.5f, w5.z + 3 * d.z};
+    m->AiReset();
+    EXPECT_EQ(m->mAiState, AI_REACQUIRE);
+    EXPECT_EQ(m->mWaypoint, mLoop.lanes[0][6]);
+    EXPECT_EQ(m->mOtherWaypoint, mLoop.lanes[1][6]);
+    // Just before waypoint 5: it is the target, with its counterpart on the other lane.
+    m->mPos = {w5.x - 3 * d.x, 0.5f, w5.z - 3 * d.z};
+    m->AiReset();
+    EXPECT_EQ(m->mWaypoint, mLoop.lanes[0][5]);
+    EXPECT_EQ(m->mOtherWaypoint, mLoop.lanes[1][5]);
+    EXPECT_EQ(m->mTargetDist, FLT_MAX);
+}
+
+TEST_F(MowerAiTest, AMowerJustAheadStartsALaneChangeUnlessOneIsBeside)
+{
+    BuildGround();
+    for (int beside = 0; beside < 2; ++beside)
+    {
+        SCOPED_TRACE(beside ? "mower beside" : "nobody beside");
+        Buggy1* me = AddMower(-1, "Me");
+        Buggy1* ahead = AddMower(-1, "Ahead");
+        ASSERT_NE(me, nullptr);
+        ASSERT_NE(ahead, nullptr);
+        me->mAggro = 0.4f;
+        me->mPos = {kCourseX, 0, 300};
+        ahead->mPos = {kCourseX + 0.3f, 0, 302};
+        for (Buggy1* m : {me, ahead})
+            EntSend(m->mNode, EntMsg::Start);
+        Buggy1* side = nullptr;
+        if (beside)
+        {
+            side = AddMower(-1, "Side");
+            side->mPos = {kCourseX + 3, 0, 303};
+            EntSend(side->mNode, EntMsg::Start);
+        }
+        me->mLaneChange = 0;
+        me->mAiState = AI_FOLLOW;
+        me->AiUpdate(1.0f / 60.0f);
+        EXPECT_EQ(me->mAheadMower, ahead);
+        EXPECT_EQ(me->mSideMower, side);
+        EXPECT_EQ(me->mSlowDown, 1);
+        if (!beside)
+        {
+            EXPECT_EQ(me->mLaneChange, 1);
+            EXPECT_FLOAT_EQ(me->mLaneBlend, 0.5f);
+            EXPECT_FLOAT_EQ(me->mLaneChangeTime, 0.4f * 15 + 30);
+            EXPECT_NE(LogText().find("Execute lane change.\n"), std::string::npos);
+        }
+        else
+            EXPECT_EQ(me->mLaneChange, 0);
+        for (Buggy1* m : {me, ahead, side})
+            if (m)
+                EntSend(m->mNode, EntMsg::Destroy);
+        EntPurge(mRoot);
+    }
+}
+
+TEST_F(MowerAiTest, LoopCourseChainsZonesLanesAndGrid)
+{
+    BuildLoop();
+    EXPECT_GT(mLoop.lapLength, 400);
+    for (int i = 0; i < kLoopVertices; ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "segment " << i);
+        TrackZone* zone = mLoop.zones[i];
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(zone->mId, i);
+        const Vec3& a = mLoop.vertex[i];
+        const Vec3& b = mLoop.vertex[(i + 1) % kLoopVertices];
+        const Vec3& d = mLoop.direction[i];
+        const Vec3 r = {d.z, 0, -d.x};
+        const Vec3 mid = {(a.x + b.x) / 2, 0, (a.z + b.z) / 2};
+        const float half = std::hypot(b.x - a.x, b.z - a.z) / 2;
+        // The segment with 3 m past its ends and 14 m either side lies in its zone, 16 m out does not.
+        for (float along : {-half - 3, 0.0f, half + 3})
+            for (float across : {-14.0f, 0.0f, 14.0f})
+                EXPECT_TRUE(
+                    zone->ContainsXZ(mid.x + along * d.x + across * r.x, mid.z + along * d.z + across * r.z))
+                    << along << " " << across;
+        EXPECT_FALSE(zone->ContainsXZ(mid.x + 16 * r.x, mid.z + 16 * r.z));
+        EXPECT_FALSE(zone->ContainsXZ(mid.x - 16 * r.x, mid.z - 16 * r.z));
+        EXPECT_FALSE(zone->ContainsXZ(mid.x + (half + 5) * d.x, mid.z + (half + 5) * d.z));
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            Waypoint* w = mLoop.lanes[lane][i];
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(zone->ContainsXZ(w->mPos.x, w->mPos.z));
+            for (int link = 0; link < 2; ++link)
+                EXPECT_EQ(w->GetLink(link), mLoop.lanes[link][(i + 1) % kLoopVertices]);
+        }
+    }
+    for (int gate = 0; gate < kLoopGates; ++gate)
+    {
+        Waypoint* s = mLoop.starts[gate];
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(mLoop.zones[0]->ContainsXZ(s->mPos.x, s->mPos.z)) << gate;
+        EXPECT_TRUE(mLoop.zones[kLoopVertices - 1]->ContainsXZ(s->mPos.x, s->mPos.z)) << gate;
+        EXPECT_EQ(s->GetLink(gate % 2), mLoop.lanes[gate % 2][0]);
+    }
+}
+
+TEST_F(MowerAiTest, SixComputerRacersLapTheLoopCourse)
+{
+    BuildLoop();
+    SlRandSetSeed(1);
+    const float aggro[] = {0.2f, -0.4f, 0.6f, 0.0f, -0.8f, 1.0f};
+    for (int gate = 0; gate < 6; ++gate)
+        ASSERT_NE(AddRacer(gate, aggro[gate]), nullptr);
+    for (int i = 0; i < 60; ++i)
+        RaceFrame();
+    for (Buggy1* m : mRacers)
+        EXPECT_EQ(m->mAiState, AI_WAIT) << m->mGate;
+    Go();
+    const float limit = 200;
+    float t = 0;
+    float stuck[6] = {};
+    float longestStuck[6] = {};
+    auto allDone = [&]
+    {
+        for (Buggy1* m : mRacers)
+            if (m->mLaps <= 3)
+                return false;
+        return true;
+    };
+    for (; t < limit && !allDone(); t += 1.0f / 60.0f)
+    {
+        RaceFrame();
+        for (int i = 0; i < 6; ++i)
+        {
+            Buggy1* m = mRacers[i];
+            stuck[i] = m->mDrive.mSpeed < 1.0f ? stuck[i] + 1.0f / 60.0f : 0;
+            longestStuck[i] = std::max(longestStuck[i], stuck[i]);
+        }
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        Buggy1* m = mRacers[i];
+        SCOPED_TRACE(testing::Message() << "gate " << m->mGate);
+        EXPECT_GT(m->mLaps, 3);
+        EXPECT_LE(m->mRespawns, 3);
+        EXPECT_NE(m->mAiState, AI_OFF);
+        EXPECT_LT(longestStuck[i], 6.0f);
+        EXPECT_TRUE(BodiesFinite(m));
+        EXPECT_GT(m->mBestLap, 0);
+        EXPECT_EQ(m->mDrive.mRefused, 0);
+    }
+    EXPECT_LT(t, limit);
+}
+} // namespace
