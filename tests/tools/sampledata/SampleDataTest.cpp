@@ -166,13 +166,46 @@ class SampleDataTest : public fonttest::FontTest
         }
         SlTextCloseLines(lines);
         for (const std::string& entity : entities)
-            for (const auto& [key, value] : SectionKeys(entity))
+            ReadEntitySection(file, entity);
+    }
+
+    void ReadEntitySection(const std::string& file, const std::string& entity)
+    {
+        int cells = 0;
+        std::string tiles;
+        for (const auto& [key, value] : SectionKeys(entity))
+        {
+            if (key == "mapName")
+                Name(file, value + " elevation.tga");
+            else if (key == "baseTexName" || key == "detailTexName")
+                Texture(file, value);
+            else if (key == "terrainTexPath" && value != "!")
+                tiles = value;
+            else if (key == "tileWidth")
+                cells = atoi(value.c_str());
+            else if (LooksLikeFile(value))
+                Name(file, value);
+        }
+        // One tile texture covers 4 x 4 patches of 32 cells.
+        int tileCount = (cells / 32 + 3) / 4;
+        for (int col = 0; !tiles.empty() && col < tileCount; ++col)
+            for (int row = 0; row < tileCount; ++row)
             {
-                if (key == "mapName")
-                    Name(file, value + " elevation.tga");
-                else if (LooksLikeFile(value))
-                    Name(file, value);
+                char tile[32];
+                snprintf(tile, sizeof tile, "Tex%02ix%02i.dds", col, row);
+                Name(file, tiles + tile);
             }
+    }
+
+    // A texture name without an extension is found as ".dds" or ".tga", as the texture table looks for it.
+    void Texture(const std::string& file, const std::string& name)
+    {
+        if (name.empty() || name == "!")
+            return;
+        if (name.find('.') != std::string::npos)
+            Name(file, name);
+        else
+            mTextures.insert({name, file});
     }
 
     void ReadMowerData()
@@ -219,6 +252,7 @@ class SampleDataTest : public fonttest::FontTest
     std::string mTree;
     // Each data name with the file that names it.
     std::set<std::pair<std::string, std::string>> mNamed;
+    std::set<std::pair<std::string, std::string>> mTextures;
     std::vector<std::string> mEntityFiles;
 };
 
@@ -241,6 +275,34 @@ TEST_F(SampleDataTest, EveryNamedFileIsInTheTree)
     ASSERT_GT(mNamed.size(), 30u);
     for (const auto& [name, by] : mNamed)
         EXPECT_TRUE(std::filesystem::is_regular_file(Host(name))) << name << " (named by " << by << ")";
+    for (const auto& [name, by] : mTextures)
+        EXPECT_TRUE(std::filesystem::is_regular_file(Host(name + ".dds")) ||
+                    std::filesystem::is_regular_file(Host(name + ".tga")))
+            << name << " (a texture named by " << by << ")";
+}
+
+// The program folder's own tree is the one the tool makes from the current sources, file for file.
+TEST_F(SampleDataTest, TheBuildsTreeIsCurrent)
+{
+#ifndef TB_BUILT_DATA
+    GTEST_SKIP() << "the program is not built";
+#else
+    namespace fs = std::filesystem;
+    const fs::path built = TB_BUILT_DATA;
+    ASSERT_TRUE(fs::is_directory(built)) << built;
+    std::set<std::string> fresh, old;
+    for (const auto& e : fs::recursive_directory_iterator(mTree))
+        if (e.is_regular_file())
+            fresh.insert(fs::relative(e.path(), mTree).string());
+    for (const auto& e : fs::recursive_directory_iterator(built))
+        if (e.is_regular_file())
+            old.insert(fs::relative(e.path(), built).string());
+    EXPECT_EQ(old, fresh);
+    for (const std::string& file : fresh)
+        if (old.count(file))
+            EXPECT_TRUE(ReadAll(mTree + "/" + file) == ReadAll((built / file).string()))
+                << file << " differs";
+#endif
 }
 
 TEST_F(SampleDataTest, TrackListOpensWithTracksZeroAndOneAndEndsTheSeason)
