@@ -222,6 +222,117 @@ TEST_F(MowerAiTest, ReacquireTakesTheLaneWaypointAheadOfTheMower)
     EXPECT_EQ(m->mWaypoint, mLoop.lanes[0][5]);
     EXPECT_EQ(m->mOtherWaypoint, mLoop.lanes[1][5]);
     EXPECT_EQ(m->mTargetDist, FLT_MAX);
+    // A respawn and a hand-over to the computer re-acquire the lane after the go signal.
+    m->mAiState = AI_OFF;
+    m->SetController(-1);
+    EXPECT_EQ(m->mAiState, AI_REACQUIRE);
+    m->mAiState = AI_OFF;
+    m->Respawn();
+    EXPECT_EQ(m->mAiState, AI_REACQUIRE);
+    EXPECT_EQ(m->mWaypoint, mLoop.lanes[0][5]);
+    MowerCourse::Frame(m);
+    EXPECT_EQ(m->mAiState, AI_FOLLOW);
+}
+
+TEST_F(MowerAiTest, FollowBrakesForACornerOnlyWhenTooFastAndTurnsAtItsWaypoint)
+{
+    // A at 30 m straight ahead, B 10 m on to the right (+x), then a bend of acos 0.6 at B.
+    Waypoint* c = Point("C", 60, 138);
+    Waypoint* b = Point("B", 6, 138, c);
+    Waypoint* a = Point("A", 0, 130, b);
+    const float bend = std::acos(0.6f);
+    struct Case
+    {
+        float z, speed;
+        int state;
+        float brake, throttle;
+    } cases[] = {
+        // 30 m before A: inside (R, 2R) at 25 m/s and faster than the corner speed.
+        {100, 25, AI_FOLLOW, kAiBrakeFull, 0},
+        // The same place at 15 m/s: below the corner speed, second gear's throttle.
+        {100, 15, AI_FOLLOW, 0, kAiSecondThrottleBase},
+        // Within reach of A at 25 m/s with the next point to the right: a hard right turn, braking.
+        {125, 25, AI_TURN_RIGHT, kAiBrakeFull, kAiSecondThrottleBase},
+        // Within reach at 15 m/s: no hard turn.
+        {125, 15, AI_FOLLOW, 0, kAiSecondThrottleBase},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "z " << k.z << " speed " << k.speed);
+        Buggy1* m = AddMower(-1);
+        ASSERT_NE(m, nullptr);
+        m->mPos = {0, 0.5f, k.z};
+        m->mAiState = AI_FOLLOW;
+        m->mWaypoint = m->mOtherWaypoint = a;
+        m->mLane = 0;
+        m->mOtherLane = 1;
+        m->mAdvance = 0;
+        m->mLaneChange = 0;
+        m->mSkill = 0;
+        m->mSecondGearThrottle = kAiSecondThrottleBase;
+        m->mDrive.mSpeed = k.speed;
+        m->mDrive.mGearbox.SetGear(GEAR_SECOND);
+        m->AiUpdate(1.0f / 60.0f);
+        EXPECT_EQ(m->mAiState, k.state);
+        EXPECT_NEAR(m->mCorner, bend, 1e-4f);
+        EXPECT_FLOAT_EQ(m->mBrakeOut, k.brake);
+        EXPECT_FLOAT_EQ(m->mThrottleOut, k.throttle);
+        EXPECT_EQ(m->mAdvance, k.z > 120 ? 1 : 0);
+        EntSend(m->mNode, EntMsg::Destroy);
+        EntPurge(mRoot);
+    }
+}
+
+TEST_F(MowerAiTest, SkillDriftsWithBumpsAndPlaces)
+{
+    BuildGround();
+    PhysObject* other = mWorld->CreateObject(kPhysStatic);
+    struct Case
+    {
+        uint32_t partner;
+        float laneTimer;
+        int position, prevPosition;
+        float skill, laneTimerAfter;
+    } cases[] = {
+        // Another mower's chassis while the timer is low: more skill, the timer pushed back.
+        {PHYS_CAT_CHASSIS, 1, 5, 5, 0.2f, 8.99f},
+        // A reacting object: less skill.
+        {PHYS_CAT_BUMP, 1, 5, 5, -0.2f, 8.99f},
+        // A bump with the timer high changes nothing but the timer's run.
+        {PHYS_CAT_CHASSIS, 6, 5, 5, 0, 5.99f},
+        // The terrain: no skill change.
+        {PHYS_CAT_TERRAIN, 1, 5, 5, 0, 0.99f},
+        // The timer runs out with places gained: +0.1, then pulled a tenth back to the base skill.
+        {0, 0.001f, 3, 5, 0.09f, 3.991f},
+        // Places lost: only the pull (nothing to pull at the base).
+        {0, 0.001f, 6, 5, 0, 3.991f},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "partner " << k.partner << " timer " << k.laneTimer);
+        Buggy1* m = StartMower(-1);
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(m->mChassis, nullptr);
+        m->mAggro = 0;
+        m->mSkill = 0;
+        m->mLaneTimer = k.laneTimer;
+        m->mPosition = k.position;
+        m->mPrevPosition = k.prevPosition;
+        other->mCategoryBits = k.partner;
+        m->mChassis->mPartner = k.partner ? other : nullptr;
+        m->AiUpdate(0.01f);
+        EXPECT_NEAR(m->mSkill, k.skill, 1e-5f);
+        EXPECT_NEAR(m->mLaneTimer, k.laneTimerAfter, 1e-5f);
+        EXPECT_EQ(m->mChassis->mPartner, nullptr);
+        if (k.partner == PHYS_CAT_CHASSIS || k.partner == PHYS_CAT_BUMP)
+            EXPECT_FLOAT_EQ(m->mBumpTimer, kAiBumpTime);
+        EXPECT_FLOAT_EQ(m->mSecondGearThrottle, kAiSecondThrottleSkill * m->mSkill + kAiSecondThrottleBase);
+        if (k.partner == 0 && k.position < k.prevPosition)
+            EXPECT_EQ(m->mPrevPosition, k.position);
+        EntSend(m->mNode, EntMsg::Destroy);
+        EntPurge(mRoot);
+    }
+    delete other;
 }
 
 TEST_F(MowerAiTest, AMowerJustAheadStartsALaneChangeUnlessOneIsBeside)
