@@ -4,6 +4,7 @@
 #include "SampleImages.h"
 #include "SampleModels.h"
 #include "SampleMusic.h"
+#include "SampleSounds.h"
 #include "SampleTracks.h"
 
 #include <filesystem>
@@ -18,6 +19,8 @@ constexpr const char* kStagingSuffix = ".building";
 constexpr const char* kFontFolder = "Fonts\\";
 constexpr const char* kMusicFolder = "Music\\";
 constexpr const char* kHeightMapSuffix = " elevation.tga";
+// The sound system's filter folder; the sample data has no filters.
+constexpr const char* kSoundFilterFolder = "SoundFilters";
 
 int MakeParent(const std::string& path, std::string* error)
 {
@@ -76,6 +79,18 @@ int WriteGenerated(const std::string& staging, std::string* error)
         if (MakeParent(path, error) != 0 || SampleJerseyWrite(SampleJerseyAt(i), path, error) != 0)
             return -1;
     }
+    for (int i = 0; i < SampleTextureCount(); ++i)
+    {
+        std::string path = SampleDataHostPath(staging, SampleTextureAt(i).file);
+        if (MakeParent(path, error) != 0 || SampleTextureWrite(SampleTextureAt(i), path, error) != 0)
+            return -1;
+    }
+    for (int i = 0; i < SampleSoundCount(); ++i)
+    {
+        std::string path = SampleDataHostPath(staging, SampleSoundAt(i).file);
+        if (MakeParent(path, error) != 0 || SampleSoundWrite(SampleSoundAt(i), path, error) != 0)
+            return -1;
+    }
     for (int i = 0; i < SampleModelCount(); ++i)
     {
         std::string path = SampleDataHostPath(staging, SampleModelAt(i).file);
@@ -88,6 +103,18 @@ int WriteGenerated(const std::string& staging, std::string* error)
             SampleDataHostPath(staging, (std::string(kMusicFolder) + SampleTuneAt(i).file).c_str());
         if (MakeParent(path, error) != 0 || SampleTuneWrite(SampleTuneAt(i), path, error) != 0)
             return -1;
+    }
+    return 0;
+}
+
+int MakeFolder(const std::string& path, std::string* error)
+{
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec)
+    {
+        *error = "cannot create the folder " + path + ": " + ec.message();
+        return -1;
     }
     return 0;
 }
@@ -159,6 +186,7 @@ int SampleDataBuild(const SampleDataOptions& options, std::string* error)
     std::string stage = staging.string();
     if (CopySources(options.sourceDir, staging, error) != 0 ||
         WriteFonts(stage, options.typefaceDir, error) != 0 || WriteGenerated(stage, error) != 0 ||
+        MakeFolder(SampleDataHostPath(stage, kSoundFilterFolder), error) != 0 ||
         WriteMarker(stage, error) != 0 || SwapIn(staging, out, error) != 0)
     {
         fs::remove_all(staging, ec);

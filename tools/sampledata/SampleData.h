@@ -1,6 +1,6 @@
 // Builds the program folder's data tree: the hand-written text sources copied as they are, plus the
-// fonts, images, models and music made here. The tree is assembled beside the target and swapped in
-// whole, so a failed build leaves the previous tree untouched.
+// fonts, height maps, images, models, sounds and music made here. The tree is assembled beside the target and
+// swapped in whole, so a failed build leaves the previous tree untouched.
 #pragma once
 
 #include <string>

@@ -1,13 +1,20 @@
 #include "SampleImages.h"
 
+#include "FontAtlas.h"
+#include "FontFiles.h"
 #include "I3dPixel.h"
 #include "I3dTga.h"
 
-#include <vector>
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
 constexpr int kJerseySize = 64;
+constexpr float kTwoPi = 6.2831853f;
+constexpr uint32_t kClear = 0x00000000;
+constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 const SampleJersey kJerseys[] = {
     {"Models\\Mowers\\JerseyRed.tga", {200, 30, 30}},
@@ -17,6 +24,242 @@ const SampleJersey kJerseys[] = {
 };
 constexpr int kJerseyCount = sizeof(kJerseys) / sizeof(kJerseys[0]);
 
+struct Uv
+{
+    float u0, v0, u1, v1;
+};
+
+// The atlas parts the head-up display cuts out of "HUD_parts".
+constexpr Uv kHudOffTrackArrow = {0, 0, 0.197f, 0.676f};
+constexpr Uv kHudFaceMph = {0.199f, 0, 0.443f, 0.508f};
+constexpr Uv kHudFaceKph = {0.445f, 0, 0.689f, 0.508f};
+constexpr Uv kHudNeedle = {0.371f, 0.68f, 0.398f, 0.918f};
+constexpr Uv kHudGearMarker = {0.4f, 0.68f, 0.451f, 0.781f};
+constexpr Uv kHudBadgeFinished = {0.002f, 0.68f, 0.123f, 0.883f};
+constexpr Uv kHudBadgeGo = {0.125f, 0.68f, 0.246f, 0.883f};
+constexpr Uv kHudBadgeFinalLap = {0.248f, 0.68f, 0.369f, 0.883f};
+
+// The sponsors of the banners and the balloons: ground colour and stripe colour.
+constexpr uint32_t kSponsorColours[][2] = {
+    {0xFF1E4FA8, 0xFFF2C230}, {0xFF2E8B3A, 0xFFFFFFFF}, {0xFFC0392B, 0xFFFFFFFF}, {0xFF6C3483, 0xFFF4D03F},
+    {0xFF7E5109, 0xFFF5CBA7}, {0xFF117A65, 0xFFE8F8F5}, {0xFFD35400, 0xFF1C2833},
+};
+
+void PaintCursor(SampleImage* img, int variant);
+void PaintMenuOverlay(SampleImage* img, int variant);
+void PaintHudParts(SampleImage* img, int variant);
+void PaintCloud(SampleImage* img, int variant);
+void PaintDirtClod(SampleImage* img, int variant);
+void PaintBanner(SampleImage* img, int variant);
+
+const SampleTexture kTextures[] = {
+    {"Cursor1.dds", 32, 32, PaintCursor, 0},
+    {"Menu\\MenuOverlay2.dds", 256, 256, PaintMenuOverlay, 0},
+    {"HUD_parts.dds", 512, 256, PaintHudParts, 0},
+    {"Cloud2a.dds", 256, 256, PaintCloud, 0},
+    {"DirtClod.dds", 32, 32, PaintDirtClod, 0},
+    {"Models\\Banners\\BannerZorvel.dds", 256, 64, PaintBanner, 0},
+    {"Models\\Banners\\BannerGrassGrip.dds", 256, 64, PaintBanner, 1},
+    {"Models\\Banners\\BannerClipperJoe.dds", 256, 64, PaintBanner, 2},
+    {"Models\\Banners\\BannerDeckShine.dds", 256, 64, PaintBanner, 3},
+    {"Models\\Banners\\BannerSodCo.dds", 256, 64, PaintBanner, 4},
+    {"Models\\Banners\\BannerTurfTonic.dds", 256, 64, PaintBanner, 5},
+    {"Models\\Banners\\BannerThatchWorks.dds", 256, 64, PaintBanner, 6},
+};
+constexpr int kTextureCount = sizeof(kTextures) / sizeof(kTextures[0]);
+
+uint32_t WithAlpha(uint32_t rgb, float alpha)
+{
+    uint32_t a = (uint32_t)std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+    return (a << 24) | (rgb & 0xFFFFFF);
+}
+
+void Set(SampleImage* img, int x, int y, uint32_t c)
+{
+    if (x >= 0 && y >= 0 && x < img->width && y < img->height)
+        img->argb[(size_t)y * img->width + x] = c;
+}
+
+// The pixel rectangle of a part, edges inclusive of the first pixel and exclusive of the last.
+void Bounds(const SampleImage& img, const Uv& uv, int* x0, int* y0, int* x1, int* y1)
+{
+    *x0 = (int)std::ceil(uv.u0 * img.width);
+    *y0 = (int)std::ceil(uv.v0 * img.height);
+    *x1 = (int)std::floor(uv.u1 * img.width);
+    *y1 = (int)std::floor(uv.v1 * img.height);
+}
+
+void FillPart(SampleImage* img, const Uv& uv, uint32_t c)
+{
+    int x0, y0, x1, y1;
+    Bounds(*img, uv, &x0, &y0, &x1, &y1);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            Set(img, x, y, c);
+}
+
+struct Point
+{
+    float x, y;
+};
+
+int Inside(const std::vector<Point>& poly, float x, float y)
+{
+    int in = 0;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        if ((poly[i].y > y) != (poly[j].y > y) &&
+            x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+            in = !in;
+    return in;
+}
+
+// The polygon (in units of the box x0, y0 .. x1, y1) filled, with a one-pixel outline round it.
+void Polygon(SampleImage* img, const std::vector<Point>& shape, int x0, int y0, int x1, int y1, uint32_t fill,
+             uint32_t outline)
+{
+    std::vector<Point> poly;
+    for (const Point& p : shape)
+        poly.push_back({x0 + p.x * (x1 - x0), y0 + p.y * (y1 - y0)});
+    auto in = [&](int x, int y) { return Inside(poly, x + 0.5f, y + 0.5f); };
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            if (in(x, y))
+                Set(img, x, y, fill);
+            else if (in(x - 1, y) || in(x + 1, y) || in(x, y - 1) || in(x, y + 1))
+                Set(img, x, y, outline);
+        }
+}
+
+void PaintCursor(SampleImage* img, int)
+{
+    // The tip at the top left corner, where the cursor points.
+    static const std::vector<Point> kArrow = {{0.03f, 0.03f}, {0.03f, 0.78f}, {0.22f, 0.59f}, {0.34f, 0.87f},
+                                              {0.47f, 0.81f}, {0.35f, 0.53f}, {0.58f, 0.53f}};
+    Polygon(img, kArrow, 0, 0, img->width, img->height, kWhite, kBlack);
+}
+
+// A translucent band along the top and the bottom of the menu screen, each with a light edge.
+void PaintMenuOverlay(SampleImage* img, int)
+{
+    const int band = img->height / 6;
+    for (int y = 0; y < img->height; ++y)
+    {
+        int fromEdge = std::min(y, img->height - 1 - y);
+        uint32_t c = fromEdge < band ? 0xC0143C1E : fromEdge < band + 2 ? 0xE0B8E08C : kClear;
+        for (int x = 0; x < img->width; ++x)
+            Set(img, x, y, c);
+    }
+}
+
+void Dial(SampleImage* img, const Uv& uv, uint32_t rim)
+{
+    int x0, y0, x1, y1;
+    Bounds(*img, uv, &x0, &y0, &x1, &y1);
+    float cx = (x0 + x1) / 2.0f, cy = (y0 + y1) / 2.0f, r = std::min(x1 - x0, y1 - y0) / 2.0f - 1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            float dx = x + 0.5f - cx, dy = y + 0.5f - cy, d = std::hypot(dx, dy);
+            if (d > r)
+                continue;
+            // Ticks round the scale, with a gap at the bottom.
+            float a = std::atan2(dx, dy);
+            float tick = std::fabs(std::remainder(a, kTwoPi / 24)) < 0.04f && std::fabs(a) > 0.5f;
+            Set(img, x, y, d > r - 3 ? rim : (tick && d > r - 12) ? kWhite : 0xD0202020);
+        }
+}
+
+void Chequer(SampleImage* img, const Uv& uv)
+{
+    int x0, y0, x1, y1;
+    Bounds(*img, uv, &x0, &y0, &x1, &y1);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            Set(img, x, y, (((x - x0) / 8 + (y - y0) / 8) & 1) ? kBlack : kWhite);
+}
+
+void PaintHudParts(SampleImage* img, int)
+{
+    static const std::vector<Point> kUpArrow = {{0.5f, 0.05f},  {0.95f, 0.4f}, {0.68f, 0.4f}, {0.68f, 0.95f},
+                                                {0.32f, 0.95f}, {0.32f, 0.4f}, {0.05f, 0.4f}};
+    int x0, y0, x1, y1;
+    Bounds(*img, kHudOffTrackArrow, &x0, &y0, &x1, &y1);
+    Polygon(img, kUpArrow, x0, y0, x1, y1, 0xFFE02020, kWhite);
+    Dial(img, kHudFaceMph, kWhite);
+    Dial(img, kHudFaceKph, 0xFF60A0FF);
+    FillPart(img, kHudNeedle, 0xFFFF3010);
+    FillPart(img, kHudGearMarker, 0xFFFFD020);
+    Chequer(img, kHudBadgeFinished);
+    FillPart(img, kHudBadgeGo, 0xFF20C040);
+    FillPart(img, kHudBadgeFinalLap, 0xFFF0C020);
+}
+
+// Value noise that repeats every period cells, so that the texture tiles.
+float Lattice(int x, int y, int period)
+{
+    uint32_t h = (uint32_t)((x % period + period) % period) * 374761393u +
+                 (uint32_t)((y % period + period) % period) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return (float)((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+float SmoothNoise(float x, float y, int period)
+{
+    int ix = (int)std::floor(x), iy = (int)std::floor(y);
+    float fx = x - ix, fy = y - iy;
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    float a = Lattice(ix, iy, period), b = Lattice(ix + 1, iy, period);
+    float c = Lattice(ix, iy + 1, period), d = Lattice(ix + 1, iy + 1, period);
+    return a + (b - a) * fx + (c - a) * fy + (a - b - c + d) * fx * fy;
+}
+
+void PaintCloud(SampleImage* img, int)
+{
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            float v = 0, weight = 0.5f;
+            for (int octave = 0, period = 4; octave < 5; ++octave, period *= 2, weight *= 0.5f)
+                v += weight *
+                     SmoothNoise((float)x * period / img->width, (float)y * period / img->height, period);
+            float cover = std::clamp((v - 0.45f) * 3.0f, 0.0f, 1.0f);
+            Set(img, x, y, WithAlpha(0xFFFFFF, cover * cover * (3 - 2 * cover)));
+        }
+}
+
+void PaintDirtClod(SampleImage* img, int)
+{
+    float c = img->width / 2.0f, r = img->width * 0.42f;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / r;
+            float speck = Lattice(x, y, img->width);
+            uint32_t rgb = speck > 0.8f ? 0x4A3520 : 0x7A5A3A;
+            Set(img, x, y, WithAlpha(rgb, (1.0f - d) * 4.0f));
+        }
+}
+
+// The sponsor's colours in one of three patterns: stripes, a chequered band or diamonds.
+void PaintBanner(SampleImage* img, int variant)
+{
+    const uint32_t ground = kSponsorColours[variant][0], stripe = kSponsorColours[variant][1];
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            int edge = y < 4 || y >= img->height - 4;
+            int mark = 0;
+            if (variant % 3 == 0)
+                mark = (x / 16 + y / 16) % 4 == 0;
+            else if (variant % 3 == 1)
+                mark = y > img->height / 3 && y < 2 * img->height / 3 && ((x / 8 + y / 8) & 1);
+            else
+                mark = std::abs(x % 64 - 32) + std::abs(y - img->height / 2) < 20;
+            Set(img, x, y, edge || mark ? stripe : ground);
+        }
+}
 } // namespace
 
 int SampleJerseyCount()
@@ -27,6 +270,24 @@ int SampleJerseyCount()
 const SampleJersey& SampleJerseyAt(int i)
 {
     return kJerseys[i < 0 || i >= kJerseyCount ? 0 : i];
+}
+
+int SampleTextureCount()
+{
+    return kTextureCount;
+}
+
+const SampleTexture& SampleTextureAt(int i)
+{
+    return kTextures[i < 0 || i >= kTextureCount ? 0 : i];
+}
+
+SampleImage SampleTexturePaint(const SampleTexture& texture)
+{
+    SampleImage img{texture.width, texture.height,
+                    std::vector<uint32_t>((size_t)texture.width * texture.height, kClear)};
+    texture.paint(&img, texture.variant);
+    return img;
 }
 
 int SampleJerseyWrite(const SampleJersey& jersey, const std::string& path, std::string* error)
@@ -43,6 +304,19 @@ int SampleJerseyWrite(const SampleJersey& jersey, const std::string& path, std::
                    nullptr) != 0)
     {
         *error = "cannot write the jersey texture " + path;
+        return -1;
+    }
+    return 0;
+}
+
+int SampleTextureWrite(const SampleTexture& texture, const std::string& path, std::string* error)
+{
+    SampleImage img = SampleTexturePaint(texture);
+    // The font baker's writer makes the same uncompressed A8R8G8B8 files.
+    FontAtlas atlas{img.width, img.height, std::move(img.argb)};
+    if (FontFileWrite(path, FontFileDds(atlas)) != 0)
+    {
+        *error = "cannot write the texture " + path;
         return -1;
     }
     return 0;

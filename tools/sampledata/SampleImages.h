@@ -1,8 +1,11 @@
 // The sample data's images: the jerseys' plain-coloured textures, written as TGA by the engine's own
-// writer.
+// writer, and the painted textures of the menus, the head-up display, the sky, the dust and the sponsor
+// banners, written as uncompressed 32-bit DDS files, which the texture table looks for first.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct SampleJersey
 {
@@ -10,8 +13,30 @@ struct SampleJersey
     unsigned char rgb[3];
 };
 
+struct SampleImage
+{
+    int width, height;
+    // 0xAARRGGBB, top row first.
+    std::vector<uint32_t> argb;
+};
+
+struct SampleTexture
+{
+    // The data name, '\' separated, with its ".dds".
+    const char* file;
+    int width, height;
+    void (*paint)(SampleImage* image, int variant);
+    int variant;
+};
+
 int SampleJerseyCount();
 const SampleJersey& SampleJerseyAt(int i);
+int SampleTextureCount();
+const SampleTexture& SampleTextureAt(int i);
+
+// The texture's pixels.
+SampleImage SampleTexturePaint(const SampleTexture& texture);
 
 // path is a host path. 0, or -1 with the reason in *error.
 int SampleJerseyWrite(const SampleJersey& jersey, const std::string& path, std::string* error);
+int SampleTextureWrite(const SampleTexture& texture, const std::string& path, std::string* error);

@@ -1,6 +1,6 @@
 // Procedural MDL3 models of the sample data: every model is a root box with further boxes as child
 // nodes, each child placed by its node matrix so that wheels and the steering wheel turn about their own
-// centres.
+// centres. The root box sits at its own offset in the model (props stand on the ground at y = 0).
 #pragma once
 
 #include <string>
@@ -21,6 +21,8 @@ struct SampleModelSpec
     SampleBox root;
     const SampleBox* children;
     int numChildren;
+    // The children's colour; all 0 paints them in the root's.
+    float accent[3];
 };
 
 // The models the sample data names (mowers, part models, scenery).

@@ -1,0 +1,281 @@
+// The assets the game core loads by name whatever the tracks (its menu and asset precache, the cursor, the
+// starter and gear-change sounds, the sound filter folder) are in the built tree and are what their
+// readers take: models that parse, 32-bit DDS textures, 16-bit mono PCM sounds that sound as named.
+#include "DriveTrain.h"
+#include "I3dDds.h"
+#include "I3dModelFile.h"
+#include "I3dTexFormat.h"
+#include "SampleData.h"
+#include "SampleImages.h"
+#include "SampleSounds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+const char* const kModels[] = {
+    "Models\\Mowers\\MowerVariationA.md3",
+    "Models\\Mowers\\MowerVariationB.md3",
+    "Models\\Mowers\\MowerVariationC.md3",
+    "Models\\Mowers\\MowerVariationD.md3",
+    "Models\\Mowers\\MowerVariationE.md3",
+    "Models\\Mowers\\MowerVariationF.md3",
+    "Models\\BalloonZorvel.md3",
+    "Models\\TrackArrows.md3",
+    "Models\\FenceOrange8.md3",
+    "Models\\FenceOrange8b.md3",
+    "Models\\FenceOrange16.md3",
+    "Models\\FenceOrange16b.md3",
+    "Models\\TrafficCone.md3",
+    "Models\\CameraPlatform.md3",
+    "Models\\SignGeneric.md3",
+};
+const char* const kTextures[] = {"Cursor1.dds", "Menu\\MenuOverlay2.dds", "HUD_parts.dds", "Cloud2a.dds",
+                                 "DirtClod.dds"};
+const char* const kSounds[] = {"Sound\\MenuPress.wav", "Sound\\MenuRelease.wav",  "Sound\\MenuLocked.wav",
+                               "Sound\\MenuItem.wav",  "Sound\\StartBeep220.wav", "Sound\\StartBeep440.wav",
+                               "Sound\\Mixdown.wav",   "Sound\\VsMetal1.wav",     "Sound\\HitGround1.wav",
+                               "Sound\\Crank.wav",     kDriveSoundFiles[0],       kDriveSoundFiles[1]};
+constexpr int kSponsorBalloons = 4;
+constexpr int kSponsorBanners = 7;
+
+Bytes ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t Le(const Bytes& b, size_t at, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | b[at + i];
+    return v;
+}
+
+struct Wav
+{
+    int format = 0, channels = 0, rate = 0, bits = 0;
+    std::vector<int16_t> samples;
+};
+
+// 0, or -1 when the file is not a RIFF WAVE with a format chunk before its data.
+int ParseWav(const Bytes& b, Wav* out)
+{
+    if (b.size() < 12 || memcmp(b.data(), "RIFF", 4) != 0 || memcmp(&b[8], "WAVE", 4) != 0 ||
+        Le(b, 4, 4) != b.size() - 8)
+        return -1;
+    for (size_t at = 12; at + 8 <= b.size();)
+    {
+        uint32_t size = Le(b, at + 4, 4);
+        if (at + 8 + size > b.size())
+            return -1;
+        if (memcmp(&b[at], "fmt ", 4) == 0 && size >= 16)
+        {
+            out->format = (int)Le(b, at + 8, 2);
+            out->channels = (int)Le(b, at + 10, 2);
+            out->rate = (int)Le(b, at + 12, 4);
+            out->bits = (int)Le(b, at + 22, 2);
+        }
+        else if (memcmp(&b[at], "data", 4) == 0)
+        {
+            if (out->bits != 16)
+                return -1;
+            for (uint32_t i = 0; i + 1 < size; i += 2)
+                out->samples.push_back((int16_t)Le(b, at + 8 + i, 2));
+            return 0;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+float Rms(const std::vector<int16_t>& s, size_t from, size_t to)
+{
+    double sum = 0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double)s[i] * s[i];
+    return to > from ? (float)std::sqrt(sum / (to - from)) : 0.0f;
+}
+
+// Upward zero crossings per second.
+float Frequency(const Wav& w)
+{
+    int crossings = 0;
+    for (size_t i = 1; i < w.samples.size(); ++i)
+        crossings += w.samples[i - 1] < 0 && w.samples[i] >= 0;
+    return crossings * (float)w.rate / w.samples.size();
+}
+} // namespace
+
+class GameAssetsTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        if (!fs::exists(std::string(kSampleDataDefaultTypefaces) + "/DejaVuSans-Bold.ttf"))
+            return;
+        char pattern[] = "/tmp/tb-gameassets-XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        sDir = pattern;
+        SampleDataOptions options;
+        options.sourceDir = TB_SAMPLE_SOURCES;
+        options.outDir = sDir + "/Data";
+        std::string error;
+        sBuilt = SampleDataBuild(options, &error) == 0;
+        if (!sBuilt)
+            fprintf(stderr, "sample data: %s\n", error.c_str());
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::error_code ec;
+        if (!sDir.empty())
+            fs::remove_all(sDir, ec);
+    }
+
+    void SetUp() override
+    {
+        if (sDir.empty())
+            GTEST_SKIP() << "DejaVu is not installed";
+        ASSERT_TRUE(sBuilt);
+    }
+
+    static std::string Host(const char* name) { return SampleDataHostPath(sDir + "/Data", name); }
+
+    static Wav Sound(const char* name)
+    {
+        Wav w;
+        EXPECT_EQ(ParseWav(ReadAll(Host(name)), &w), 0) << name;
+        return w;
+    }
+
+    static void ExpectDds(const std::string& host, const std::string& name)
+    {
+        Bytes dds = ReadAll(host);
+        I3dDdsInfo info;
+        ASSERT_EQ(I3dDdsParse(dds.data(), dds.size(), name.c_str(), &info), 0) << name;
+        EXPECT_EQ(info.format, I3D_TEX_A8R8G8B8) << name;
+    }
+
+    static inline std::string sDir;
+    static inline bool sBuilt = false;
+};
+
+TEST_F(GameAssetsTest, ThePrecachedModelsParse)
+{
+    std::vector<std::string> names(std::begin(kModels), std::end(kModels));
+    int balloons = 0;
+    for (const auto& e : fs::directory_iterator(Host("Models")))
+        if (e.path().filename().string().rfind("Balloon", 0) == 0 && e.path().extension() == ".md3")
+        {
+            names.push_back("Models\\" + e.path().filename().string());
+            ++balloons;
+        }
+    EXPECT_EQ(balloons, kSponsorBalloons);
+    for (const std::string& name : names)
+    {
+        Bytes image = ReadAll(Host(name.c_str()));
+        int state = 0;
+        MDL3* model = I3dModelFromImage(image.data(), (int)image.size(), name.c_str(), &state);
+        ASSERT_NE(model, nullptr) << name;
+        EXPECT_EQ(state, MDL3_STATE_PROCESSED) << name;
+        EXPECT_GE(model->numNodes, 1) << name;
+        I3dModelFree(model);
+    }
+}
+
+TEST_F(GameAssetsTest, TheTexturesAre32BitDdsFiles)
+{
+    for (const char* name : kTextures)
+        ExpectDds(Host(name), name);
+    int banners = 0;
+    for (const auto& e : fs::directory_iterator(Host("Models\\Banners")))
+    {
+        ExpectDds(e.path().string(), e.path().filename().string());
+        banners += e.path().extension() == ".dds";
+    }
+    EXPECT_EQ(banners, kSponsorBanners);
+}
+
+TEST_F(GameAssetsTest, TheCursorPointsFromItsTopLeftCorner)
+{
+    for (int i = 0; i < SampleTextureCount(); ++i)
+    {
+        const SampleTexture& t = SampleTextureAt(i);
+        if (strcmp(t.file, "Cursor1.dds") != 0)
+            continue;
+        SampleImage img = SampleTexturePaint(t);
+        EXPECT_EQ(img.argb[1 * img.width + 2] >> 24, 0xFFu) << "the tip is drawn";
+        EXPECT_EQ(img.argb[img.argb.size() - 1] >> 24, 0u) << "the far corner is clear";
+        return;
+    }
+    FAIL() << "no cursor texture";
+}
+
+TEST_F(GameAssetsTest, TheSoundsAreShortMonoPcm)
+{
+    for (const char* name : kSounds)
+    {
+        SCOPED_TRACE(name);
+        Wav w = Sound(name);
+        EXPECT_EQ(w.format, 1);
+        EXPECT_EQ(w.channels, 1);
+        EXPECT_EQ(w.bits, 16);
+        EXPECT_EQ(w.rate, kSampleSoundRate);
+        ASSERT_FALSE(w.samples.empty());
+        EXPECT_LE(w.samples.size(), (size_t)(2 * w.rate));
+        int peak = 0;
+        for (int16_t v : w.samples)
+            peak = std::max(peak, std::abs((int)v));
+        EXPECT_GT(peak, 3000) << "audible";
+        EXPECT_LT(peak, 32767) << "not clipped";
+    }
+}
+
+TEST_F(GameAssetsTest, TheSoundsSoundAsNamed)
+{
+    EXPECT_NEAR(Frequency(Sound("Sound\\StartBeep220.wav")), 220.0f, 3.0f);
+    EXPECT_NEAR(Frequency(Sound("Sound\\StartBeep440.wav")), 440.0f, 5.0f);
+
+    // The engine and the starter play in loops: the step from the last sample to the first is no bigger
+    // than the steps inside.
+    for (const char* loop : {"Sound\\Mixdown.wav", "Sound\\Crank.wav"})
+    {
+        Wav w = Sound(loop);
+        ASSERT_GT(w.samples.size(), 2u);
+        int largest = 0;
+        for (size_t i = 1; i < w.samples.size(); ++i)
+            largest = std::max(largest, std::abs(w.samples[i] - w.samples[i - 1]));
+        EXPECT_LE(std::abs(w.samples.front() - w.samples.back()), largest) << loop;
+        EXPECT_GT(Rms(w.samples, w.samples.size() * 3 / 4, w.samples.size()), 1000.0f)
+            << loop << " keeps going";
+    }
+
+    // Impacts start hard and die away.
+    for (const char* hit : {"Sound\\VsMetal1.wav", "Sound\\HitGround1.wav"})
+    {
+        Wav w = Sound(hit);
+        size_t q = w.samples.size() / 4;
+        EXPECT_GT(Rms(w.samples, 0, q), 4 * Rms(w.samples, 3 * q, w.samples.size())) << hit;
+    }
+}
+
+TEST_F(GameAssetsTest, TheSoundFilterFolderIsThereAndEmpty)
+{
+    std::string folder = Host("SoundFilters");
+    ASSERT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+}
