@@ -548,6 +548,7 @@ int Buggy1::Update(float dt, int)
     {
         Rules().developer = game->mDeveloper;
         Rules().ignoreZones = game->mTrackZones;
+        Rules().numLaps = game->mNumLaps;
     }
     mLifeTime += dt;
     if (mRaceStarted)
