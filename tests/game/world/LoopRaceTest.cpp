@@ -1,25 +1,10 @@
-#include "../racing/LoopCourse.h"
-#include "CullNode2d.h"
-#include "EntClass.h"
-#include "EntNull.h"
-#include "Game.h"
-#include "MowerData.h"
-#include "Particles.h"
-#include "PhysWorld.h"
+#include "LoopRaceWorld.h"
 #include "Profile.h"
-#include "RaceRacer.h"
-#include "RaceRun.h"
-#include "RacingPhysics.h"
-#include "SlLog.h"
-#include "SlText.h"
-#include "SwitchNode.h"
-#include "TestFiles.h"
-#include "WorldPhysics.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <unistd.h>
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -29,57 +14,22 @@ using racerun::RaceProbe;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kRaceLimit = 600;
 
-// A race of the game on the generated loop course, without a window or a data folder: the game's tree is
-// made here and the part catalogues are the sample data set's.
+// A race of the game on the generated loop course, with the sample data set's part catalogues.
 class LoopRaceTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        SlLogSetMask(0);
-        WorldSetPhysics(RacingPhysics());
-        GameSetRacing(RacingGameData());
-        ASSERT_EQ(EntClassListCreate(), 0);
-        for (EntClassProc proc :
-             {EntNull::Proc, SwitchNode::Proc, CullNode2d::Proc, Particles::Proc, TrackZone::Proc,
-              Waypoint::Proc, racingtest::PlaneTerrain::Proc, Buggy1::Proc, Race::Proc, RaceProbe::Proc})
-            ASSERT_EQ(EntCreateClass(proc, nullptr, 0), 0);
-        game = Game::Get();
-        mTracks = ::testing::TempDir() + "looprace" + std::to_string(getpid()) + ".ini";
-        testfiles::WriteFile(mTracks, "[TrackList]\nnumTracks=2\n[Track000]\nuuid=3\npointsLaps=3\n"
-                                      "[Track001]\nuuid=4\nlastInSeason=1\n");
-        ASSERT_EQ(game->mTracks.Load(mTracks.c_str()), 0);
-        SlTextUnload();
-        ASSERT_EQ(MowerData::Load(TB_SAMPLE_SOURCES "/MowerData.ini", nullptr), 0);
-        game->mRoot = EntCreate("EntNull", nullptr, 0, nullptr, nullptr);
-        game->mWorldNode = EntCreate("EntNull", game->mRoot, 0, nullptr, nullptr);
-        ASSERT_EQ(game->mWorld.BuildSkeleton(game->mWorldNode), 0);
-        racingtest::LoopCourseInfo info;
-        racingtest::LoopCourseBuild(game->mWorld.mMiddle, &info);
-        mGround = racingtest::LoopCourseGround(PhysWorld::Instance());
-        game->mWorld.Unpause();
-        game->mWorld.Enable();
-        ASSERT_NE(EntCreate("RaceProbe", game->mWorldNode, 0, nullptr, nullptr), nullptr);
+        const char* failed = "";
+        ASSERT_EQ(mWorld.Build(TB_SAMPLE_SOURCES "/MowerData.ini", ::testing::TempDir(), &failed), 0)
+            << failed;
+        game = mWorld.game;
     }
 
-    void TearDown() override
-    {
-        game->mWorld.Unload();
-        EntFreeNode(game->mRoot);
-        game->mRoot = game->mWorldNode = nullptr;
-        delete mGround;
-        Game::Release();
-        MowerData::Free();
-        EntClassListDestroy();
-        Ent3Base::ResetSharedTerrain();
-        GameSetRacing(nullptr);
-        WorldSetPhysics(nullptr);
-        unlink(mTracks.c_str());
-    }
+    void TearDown() override { mWorld.Destroy(); }
 
+    racerun::LoopRaceWorld mWorld;
     Game* game = nullptr;
-    PhysObject* mGround = nullptr;
-    std::string mTracks;
 };
 
 TEST_F(LoopRaceTest, SixRacersLapTheCourseInProgressOrderAndThePlayerIsBooked)
