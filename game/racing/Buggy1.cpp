@@ -375,26 +375,8 @@ void Buggy1::CreateWheel(int i)
     joint->SetHinge2Param(PHYS_PARAM_FUDGE_FACTOR, kMowerWheelFudge);
 }
 
-void Buggy1::ForgetContactsWithMe()
-{
-    PhysObject* mine[] = {mChassis, mRider, mWheels[0], mWheels[1], mWheels[2], mWheels[3]};
-    for (int i = 0; i < RacerList::Count(); ++i)
-    {
-        Buggy1* other = RacerList::Get(i);
-        if (!other || other == this)
-            continue;
-        PhysObject* theirs[] = {other->mChassis,   other->mRider,     other->mWheels[0],
-                                other->mWheels[1], other->mWheels[2], other->mWheels[3]};
-        for (PhysObject* body : theirs)
-            for (PhysObject* gone : mine)
-                if (body && gone && body->mPartner == gone)
-                    body->mPartner = nullptr;
-    }
-}
-
 void Buggy1::DestroyBodies()
 {
-    ForgetContactsWithMe();
     mDrive.Detach();
     mPhysGroup.UnlinkAll();
     delete mRiderJoint;

@@ -302,7 +302,5 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     void AiBrake();
     void AiApply(float dt);
     void AiAdjustSkill(float dt);
-    // Other mowers' bodies forget contacts with this mower's bodies before they go.
-    void ForgetContactsWithMe();
     void UpdateWorldMatrix();
 };

@@ -191,8 +191,12 @@ void PhysWorld::TrackObject(PhysObject* object)
     ++mLiveObjects;
 }
 
+// Objects that last touched this one forget it, so nobody keeps a pointer to a freed object.
 void PhysWorld::UntrackObject(PhysObject* object)
 {
+    for (PhysObject* o = mObjects; o; o = o->mLiveNext)
+        if (o->mPartner == object)
+            o->mPartner = nullptr;
     if (object->mLivePrev)
         object->mLivePrev->mLiveNext = object->mLiveNext;
     else

@@ -98,6 +98,23 @@ TEST_F(PhysContactsTest, StaticAndSleepingObjectsNeverTouch)
     EXPECT_EQ(0, post->mTouched);
 }
 
+TEST_F(PhysContactsTest, ADestroyedObjectIsForgottenByWhatItTouched)
+{
+    Vec3 size = {2, 2, 2};
+    PhysObject* wall = Make(kPhysStatic);
+    wall->AddBox(&size);
+    PhysObject* ball = mWorld->CreateObject(kPhysDynamic);
+    ball->SetSphereMass(1, 0.5f);
+    ball->AddSphere(0.5f);
+    Vec3 at = {0, 1.4f, 0};
+    ball->SetPosition(&at);
+    mWorld->Collide();
+    ASSERT_EQ(ball, wall->mPartner);
+    delete ball;
+    EXPECT_EQ(nullptr, wall->mPartner);
+    mWorld->Step(racingtest::kStep);
+}
+
 TEST_F(PhysContactsTest, AWheelGripsWithItsOwnFriction)
 {
     PhysObject* ground = Ground(0.0f);
