@@ -406,13 +406,6 @@ void Game::ReadGameData()
     mMusicList.Load(mowerData.Path());
     if (loaded == 0)
         SlTextUnload();
-    if (!racing)
-        return;
-    int counts[PART_KIND_COUNT];
-    racing->partCounts(counts);
-    for (Profile* profile : mProfiles)
-        if (profile)
-            profile->ClampToData(counts, mTracks.Count());
 }
 
 void Game::AdvanceTimer()

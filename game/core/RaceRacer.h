@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "PartKind.h"
-
 class Profile;
 
 class RaceRacer
@@ -41,8 +39,6 @@ struct GameRacing
     void (*freeData)();
     // Every roster entry free for the next race.
     void (*clearRosterUsed)();
-    // Items per part kind, for holding the profiles' choices to what exists.
-    void (*partCounts)(int counts[PART_KIND_COUNT]);
 };
 
 // Set before the Game loads its data; NULL leaves the racing data out.

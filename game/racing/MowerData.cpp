@@ -46,7 +46,7 @@ void ClearRosterUsed()
     gRoster.ClearUsed();
 }
 
-const GameRacing kRacing = {LoadData, MowerData::Free, ClearRosterUsed, MowerData::PartCounts};
+const GameRacing kRacing = {LoadData, MowerData::Free, ClearRosterUsed};
 } // namespace
 
 int MowerData::Load(const char* path, const char* dataFolder)
