@@ -25,6 +25,7 @@ constexpr float kTraceStep = 1.0f;
 constexpr float kShoulder = 1.5f;
 // The hills grow over this distance beyond the banks.
 constexpr float kHillRamp = 20.0f;
+constexpr float kBinSize = 16.0f;
 
 // Zones are at most this long on the straights and turn at most this far on the arcs; each reaches this
 // far into its neighbours and this far beyond the course's edges.
@@ -35,11 +36,11 @@ constexpr float kZoneMargin = 2.0f;
 constexpr float kZoneHeight = 10.0f;
 constexpr float kZoneSampleStep = 0.5f;
 
-// Waypoints on the arcs are closer than the driver's corner distance (22 m), so that it slows for the
-// bend; on the straights they are up to 26 m apart, and the straights' lengths are chosen to make that
-// more than 22 m where the driver should go flat out.
-constexpr float kWaypointStraightMax = 26.0f;
-constexpr float kWaypointArcMax = 20.0f;
+// Waypoints are further apart than the driver's corner distance (22 m), on the inner lane of the bends
+// too: from a waypoint closer than that to the next the driver enters a hard turn by the sign of the
+// bearing two waypoints ahead, and a mower a little inside its line takes the wrong one. So the bends are
+// wide enough to be driven at the driver's top speed.
+constexpr float kWaypointMin = 22.5f;
 constexpr float kWaypointSize = 1.5f;
 constexpr int kLaneColour[2] = {0, 1};
 constexpr int kStartColour = 4;
@@ -64,22 +65,22 @@ constexpr SamplePiece Arc(float turnDegrees, float radius)
 
 // A rounded rectangle: the lap line on the long back straight, the grid on the straight before it.
 const SamplePiece kYardPieces[] = {
-    Straight(69), Arc(90, 35),  Straight(46), Arc(90, 35),  Straight(115),
-    Arc(90, 35),  Straight(46), Arc(90, 35),  Straight(46),
+    Straight(90), Arc(90, 65),  Straight(40), Arc(90, 65),  Straight(140),
+    Arc(90, 65),  Straight(40), Arc(90, 65),  Straight(50),
 };
 
 // A bean: two hairpins, and a top side that bends in towards the middle. The bottom straight is as long
-// as the top's two straights and its bend, 2 x (30 + 40) x sin 35 degrees = 80.3007 m.
+// as the top's two straights and its bend, 2 x (50 + 60) x sin 30 degrees = 110 m.
 const SamplePiece kDitchPieces[] = {
-    Straight(76.3007f), Arc(180, 32), Straight(18), Arc(35, 30),  Arc(-70, 40),
-    Arc(35, 30),        Straight(18), Arc(180, 32), Straight(40),
+    Straight(100), Arc(180, 60), Straight(25), Arc(30, 50),  Arc(-60, 60),
+    Arc(30, 50),   Straight(25), Arc(180, 60), Straight(60),
 };
-const SampleHump kDitchHumps[] = {{22, 30, 1.0f}, {55, 30, 1.0f}};
+const SampleHump kDitchHumps[] = {{30, 30, 1.0f}, {70, 30, 1.0f}};
 
 const SampleTrack kTracks[] = {
-    {"Yard", "Back Yard", "Maps\\Yard\\Yard", "Maps\\Yard\\Yard.ini", 128, 2.0f, 0.1f, 90, kYardPieces,
+    {"Yard", "Back Yard", "Maps\\Yard\\Yard", "Maps\\Yard\\Yard.ini", 256, 2.0f, 0.1f, 90, kYardPieces,
      sizeof(kYardPieces) / sizeof(kYardPieces[0]), nullptr, 0, 6.0f, 10.0f, 3.5f, 0.6f, 8.0f, 2.5f},
-    {"Ditch", "Drainage Ditch", "Maps\\Ditch\\Ditch", "Maps\\Ditch\\Ditch.ini", 128, 2.0f, 0.1f, 90,
+    {"Ditch", "Drainage Ditch", "Maps\\Ditch\\Ditch", "Maps\\Ditch\\Ditch.ini", 256, 2.0f, 0.1f, 90,
      kDitchPieces, sizeof(kDitchPieces) / sizeof(kDitchPieces[0]), kDitchHumps,
      sizeof(kDitchHumps) / sizeof(kDitchHumps[0]), 8.0f, 10.0f, 3.5f, 3.0f, 10.0f, 2.0f},
 };
@@ -138,11 +139,20 @@ SampleCoursePoint Beside(const SampleCoursePoint& p, float offset)
     return {p.x + offset * rx, p.z + offset * rz, p.heading};
 }
 
+// The centre line as short segments, filed by the bins of the map they touch, so that the ground near the
+// course looks at the few segments near it.
 struct Trace
 {
     std::vector<SampleCoursePoint> points;
     std::vector<float> s;
+    int binsPerSide = 0;
+    std::vector<std::vector<int>> bins;
 };
+
+int BinOf(const Trace& t, float v)
+{
+    return std::clamp((int)(v / kBinSize), 0, t.binsPerSide - 1);
+}
 
 Trace TraceOf(const SampleCourse& course)
 {
@@ -154,39 +164,56 @@ Trace TraceOf(const SampleCourse& course)
         t.points.push_back(SampleCourseAt(course, s));
         t.s.push_back(s);
     }
-    return t;
-}
-
-// Distance of (x, z) from the centre line and the s of the nearest point.
-float Nearest(const SampleCourse& course, const Trace& t, float x, float z, float* s)
-{
-    float best = 1e30f;
-    size_t n = t.points.size();
-    for (size_t i = 0; i < n; ++i)
+    t.binsPerSide = (int)std::ceil(course.track->cells * course.track->scale / kBinSize);
+    t.bins.resize((size_t)t.binsPerSide * t.binsPerSide);
+    for (int i = 0; i < n; ++i)
     {
         const SampleCoursePoint& a = t.points[i];
         const SampleCoursePoint& b = t.points[(i + 1) % n];
-        float dx = b.x - a.x, dz = b.z - a.z;
-        float len2 = dx * dx + dz * dz;
-        float u = len2 > 0 ? std::clamp(((x - a.x) * dx + (z - a.z) * dz) / len2, 0.0f, 1.0f) : 0.0f;
-        float px = a.x + u * dx - x, pz = a.z + u * dz - z;
-        float d2 = px * px + pz * pz;
-        if (d2 < best)
-        {
-            best = d2;
-            float next = i + 1 < n ? t.s[i + 1] : course.length;
-            *s = t.s[i] + u * (next - t.s[i]);
-        }
+        for (int bz = BinOf(t, std::min(a.z, b.z)); bz <= BinOf(t, std::max(a.z, b.z)); ++bz)
+            for (int bx = BinOf(t, std::min(a.x, b.x)); bx <= BinOf(t, std::max(a.x, b.x)); ++bx)
+                t.bins[(size_t)bz * t.binsPerSide + bx].push_back(i);
     }
+    return t;
+}
+
+// Distance of (x, z) from the centre line and the s of the nearest point, or reach when the course is
+// further away than that (*s is then left alone).
+float Nearest(const SampleCourse& course, const Trace& t, float x, float z, float reach, float* s)
+{
+    float best = reach * reach;
+    const int n = (int)t.points.size();
+    const int r = (int)std::ceil(reach / kBinSize);
+    const int cx = BinOf(t, x), cz = BinOf(t, z);
+    for (int bz = std::max(0, cz - r); bz <= std::min(t.binsPerSide - 1, cz + r); ++bz)
+        for (int bx = std::max(0, cx - r); bx <= std::min(t.binsPerSide - 1, cx + r); ++bx)
+            for (int i : t.bins[(size_t)bz * t.binsPerSide + bx])
+            {
+                const SampleCoursePoint& a = t.points[i];
+                const SampleCoursePoint& b = t.points[(i + 1) % n];
+                float dx = b.x - a.x, dz = b.z - a.z;
+                float len2 = dx * dx + dz * dz;
+                float u = len2 > 0 ? std::clamp(((x - a.x) * dx + (z - a.z) * dz) / len2, 0.0f, 1.0f) : 0.0f;
+                float px = a.x + u * dx - x, pz = a.z + u * dz - z;
+                float d2 = px * px + pz * pz;
+                if (d2 < best)
+                {
+                    best = d2;
+                    float next = i + 1 < n ? t.s[i + 1] : course.length;
+                    *s = t.s[i] + u * (next - t.s[i]);
+                }
+            }
     return std::sqrt(best);
 }
 
 float GroundAt(const SampleCourse& course, const Trace& trace, float x, float z)
 {
     const SampleTrack& track = *course.track;
-    float s = 0;
-    float d = Nearest(course, trace, x, z, &s);
     float edge = track.halfWidth + kShoulder;
+    // Beyond the banks and the hills' ramp the distance makes no difference.
+    float reach = edge + track.bankWidth + kHillRamp;
+    float s = 0;
+    float d = Nearest(course, trace, x, z, reach, &s);
     float bank = Smooth((d - edge) / track.bankWidth);
     float hills = Smooth((d - edge - track.bankWidth) / kHillRamp);
     return SampleCourseHeight(course, s) * (1 - bank) + track.courseHeight * bank + track.bankHeight * bank +
@@ -220,8 +247,9 @@ std::vector<float> WaypointStations(const SampleCourse& course)
     {
         const SamplePiece& p = track.pieces[i];
         float len = PieceLength(p);
-        int n = p.turnDegrees == 0 ? (int)std::ceil(len / kWaypointStraightMax)
-                                   : (int)std::ceil(len / kWaypointArcMax);
+        float inner =
+            p.turnDegrees == 0 ? len : std::fabs(p.turnDegrees * kDegrees) * (p.radius - track.laneOffset);
+        int n = std::max(1, (int)std::floor(inner / kWaypointMin));
         for (int j = 0; j < n; ++j)
             s.push_back(course.pieceStart[i] + len * j / n);
     }

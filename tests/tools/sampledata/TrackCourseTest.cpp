@@ -113,7 +113,7 @@ TEST(TrackEntityFiles, ACourseThatDoesNotCloseIsRefused)
     EXPECT_EQ(SampleCourseBuild(track, &course, &error), -1);
     EXPECT_NE(error.find("does not close"), std::string::npos) << error;
 
-    const SamplePiece huge[] = {{0, 0, 400}, {180, 30, 0}, {0, 0, 400}, {180, 30, 0}};
+    const SamplePiece huge[] = {{0, 0, 600}, {180, 30, 0}, {0, 0, 600}, {180, 30, 0}};
     track.pieces = huge;
     EXPECT_EQ(SampleCourseBuild(track, &course, &error), -1);
     EXPECT_NE(error.find("does not fit"), std::string::npos) << error;
@@ -315,9 +315,11 @@ TEST_P(TrackCourseTest, TheLanesLeadRoundTheLapAndPairUpAcrossTheCourse)
             EXPECT_EQ(w->GetLink(0), mLanes[0][next]);
             EXPECT_EQ(w->GetLink(1), mLanes[1][next]);
             EXPECT_EQ(w->GetLink(2), nullptr);
+            // Longer than the driver's corner distance on either lane: from a shorter step it takes a
+            // hard turn by the bearing two waypoints ahead, the wrong way when a little inside its line.
             float step = GroundDistance(w->mPos, w->GetLink(lane)->mPos);
-            EXPECT_GE(step, 10.0f);
-            EXPECT_LE(step, 30.0f);
+            EXPECT_GT(step, 22.0f);
+            EXPECT_LE(step, 45.0f);
             EXPECT_NEAR(w->mPos.y, Ground(w->mPos.x, w->mPos.z), kClose);
             int inZone = 0;
             for (TrackZone* z : mZones)
@@ -367,7 +369,7 @@ TEST_P(TrackCourseTest, TheGridStandsBehindTheLapLineFacingIt)
         {
             float along = (w->mPos.x - p.x) * fx + (w->mPos.z - p.z) * fz;
             EXPECT_GE(along, 4.9f);
-            EXPECT_LE(along, 30.0f);
+            EXPECT_LE(along, 50.0f) << "no further than a lane's step and a bit";
         }
         EXPECT_LT(GroundDistance(own->mPos, p), GroundDistance(other->mPos, p));
 
