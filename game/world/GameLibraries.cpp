@@ -35,3 +35,11 @@ void GameInstallLibraries()
     if (ScriptClassTableAdd(kGameClasses, (int)(sizeof(kGameClasses) / sizeof(kGameClasses[0]))) == 0)
         gClassesAdded = 1;
 }
+
+void GameRemoveLibraries()
+{
+    WorldSetPhysics(nullptr);
+    GameSetRacing(nullptr);
+    ScriptClassTableClear();
+    gClassesAdded = 0;
+}

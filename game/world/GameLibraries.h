@@ -4,3 +4,5 @@
 
 // Idempotent: the classes are added once.
 void GameInstallLibraries();
+// Takes all of it back (for a process that runs the game more than once).
+void GameRemoveLibraries();

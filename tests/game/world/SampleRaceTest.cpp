@@ -49,6 +49,7 @@ class SampleRaceTest : public ::testing::Test
         game->mProfiles[0]->SetDefaults(); // a default profile is not saved
         game->Shutdown();
         Game::Release();
+        GameRemoveLibraries();
         testfiles::RemoveAll(mFolder + "Saves");
         unlink((mFolder + "Data").c_str());
         flock(mLock, LOCK_UN);
