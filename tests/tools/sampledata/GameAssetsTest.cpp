@@ -8,6 +8,7 @@
 #include "SampleData.h"
 #include "SampleImages.h"
 #include "SampleSounds.h"
+#include "SampleTreeOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -122,38 +123,17 @@ float Frequency(const Wav& w)
 class GameAssetsTest : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        if (!fs::exists(std::string(kSampleDataDefaultTypefaces) + "/DejaVuSans-Bold.ttf"))
-            return;
-        char pattern[] = "/tmp/tb-gameassets-XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        sDir = pattern;
-        SampleDataOptions options;
-        options.sourceDir = TB_SAMPLE_SOURCES;
-        options.outDir = sDir + "/Data";
-        std::string error;
-        sBuilt = SampleDataBuild(options, &error) == 0;
-        if (!sBuilt)
-            fprintf(stderr, "sample data: %s\n", error.c_str());
-    }
-
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        if (!sDir.empty())
-            fs::remove_all(sDir, ec);
-    }
+    static void SetUpTestSuite() { sTree.Build("tb-gameassets"); }
+    static void TearDownTestSuite() { sTree.Remove(); }
 
     void SetUp() override
     {
-        if (sDir.empty())
-            GTEST_SKIP() << "DejaVu is not installed";
-        ASSERT_TRUE(sBuilt);
+        sTree.Require();
+        if (IsSkipped() || HasFatalFailure())
+            return;
     }
 
-    static std::string Host(const char* name) { return SampleDataHostPath(sDir + "/Data", name); }
+    static std::string Host(const char* name) { return SampleDataHostPath(sTree.Dir() + "/Data", name); }
 
     static Wav Sound(const char* name)
     {
@@ -170,8 +150,7 @@ class GameAssetsTest : public ::testing::Test
         EXPECT_EQ(info.format, I3D_TEX_A8R8G8B8) << name;
     }
 
-    static inline std::string sDir;
-    static inline bool sBuilt = false;
+    static inline SampleTreeOnce sTree;
 };
 
 TEST_F(GameAssetsTest, ThePrecachedModelsParse)

@@ -9,6 +9,7 @@
 #include "EntSearch.h"
 #include "SampleData.h"
 #include "SampleTracks.h"
+#include "SampleTreeOnce.h"
 #include "SlLog.h"
 #include "SlText.h"
 #include "Terrain2.h"
@@ -122,50 +123,29 @@ TEST(TrackEntityFiles, ACourseThatDoesNotCloseIsRefused)
 class TrackCourseTest : public ::testing::TestWithParam<int>
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        if (!std::filesystem::exists(std::string(kSampleDataDefaultTypefaces) + "/DejaVuSans-Bold.ttf"))
-            return;
-        char pattern[] = "/tmp/tb-trackcourse-XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        sDir = pattern;
-        SampleDataOptions options;
-        options.sourceDir = TB_SAMPLE_SOURCES;
-        options.outDir = sDir + "/Data";
-        std::string error;
-        sBuilt = SampleDataBuild(options, &error) == 0;
-        if (!sBuilt)
-            fprintf(stderr, "sample data: %s\n", error.c_str());
-    }
-
-    static void TearDownTestSuite()
-    {
-        std::error_code ec;
-        if (!sDir.empty())
-            std::filesystem::remove_all(sDir, ec);
-    }
+    static void SetUpTestSuite() { sTree.Build("tb-trackcourse"); }
+    static void TearDownTestSuite() { sTree.Remove(); }
 
     void SetUp() override
     {
-        if (sDir.empty())
-            GTEST_SKIP() << "DejaVu is not installed";
-        ASSERT_TRUE(sBuilt);
+        sTree.Require();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         mTrack = &SampleTrackAt(GetParam());
         ASSERT_EQ(SampleCourseBuild(*mTrack, &mCourse, &mError), 0) << mError;
-        SlLogSetFile((sDir + "/Debug.txt").c_str());
+        SlLogSetFile((sTree.Dir() + "/Debug.txt").c_str());
         SlLogSetMask(-1);
         SlLogSetOutputs(SL_LOG_TO_FILE);
         Ent3Base::ResetSharedTerrain();
         ASSERT_EQ(EntClassListCreate(), 0);
         ASSERT_EQ(EntNull::Register(nullptr), 0);
-        ASSERT_EQ(Terrain2::Register((sDir + "/Data/").c_str()), 0);
+        ASSERT_EQ(Terrain2::Register((sTree.Dir() + "/Data/").c_str()), 0);
         ASSERT_EQ(TrackZone::Register(nullptr), 0);
         ASSERT_EQ(Waypoint::Register(nullptr), 0);
         mRoot = EntCreate("EntNull", nullptr, 0, nullptr, nullptr);
         ASSERT_NE(mRoot, nullptr);
         EntSend(mRoot, EntMsg::SetName, 0, const_cast<char*>("Root"));
-        std::string file = SampleDataHostPath(sDir + "/Data", mTrack->entityFile);
+        std::string file = SampleDataHostPath(sTree.Dir() + "/Data", mTrack->entityFile);
         ASSERT_GT(mWorld.LoadEntityFile(file.c_str(), mRoot), 0) << file;
         Ent* terrain = EntFindName(mRoot, "Terrain");
         ASSERT_NE(terrain, nullptr);
@@ -215,8 +195,7 @@ class TrackCourseTest : public ::testing::TestWithParam<int>
         return std::find(lane.begin(), lane.end(), w) != lane.end();
     }
 
-    static inline std::string sDir;
-    static inline bool sBuilt = false;
+    static inline SampleTreeOnce sTree;
     const SampleTrack* mTrack = nullptr;
     SampleCourse mCourse;
     std::string mError;
