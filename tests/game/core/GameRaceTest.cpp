@@ -7,6 +7,7 @@
 #include "EntMsg.h"
 #include "EntSearch.h"
 #include "Profile.h"
+#include "ProgramFolderLock.h"
 #include "RaceRacer.h"
 #include "SlController.h"
 #include "SlLog.h"
@@ -16,9 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,10 +74,8 @@ class GameRaceTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        mFolder = SlProgramFolder();
-        mLock = open((mFolder + "game-test.lock").c_str(), O_RDWR | O_CREAT, 0600);
-        ASSERT_GE(mLock, 0);
-        flock(mLock, LOCK_EX);
+        ASSERT_EQ(mLock.Acquire(), 0);
+        mFolder = mLock.Folder();
         SlLogSetMask(0);
         mTracks = ::testing::TempDir() + "gamerace" + std::to_string(getpid()) + ".ini";
         testfiles::WriteFile(mTracks, "[TrackList]\nnumTracks=2\n[Track000]\nuuid=0\npointsLaps=4\n"
@@ -99,8 +96,7 @@ class GameRaceTest : public ::testing::Test
         unlink(mTracks.c_str());
         remove((mFolder + "Saves/Config.ini").c_str());
         SlControllerSetAllInUse(0);
-        flock(mLock, LOCK_UN);
-        close(mLock);
+        mLock.Release();
     }
 
     FakeRacer* Racer(int i) const { return dynamic_cast<FakeRacer*>(game->mRacers[i].entity); }
@@ -116,7 +112,7 @@ class GameRaceTest : public ::testing::Test
     Game* game = nullptr;
     std::string mFolder;
     std::string mTracks;
-    int mLock = -1;
+    ProgramFolderLock mLock;
 };
 
 TEST_F(GameRaceTest, ModeSetUpsChooseTrackRacersLapsAndGrid)

@@ -3,22 +3,21 @@
 #include "Ent.h"
 #include "EntMsg.h"
 #include "EntSearch.h"
-#include "TestFiles.h"
 #include "LuaScript.h"
 #include "Profile.h"
+#include "ProgramFolderLock.h"
 #include "SaveStorage.h"
 #include "ScriptHost.h"
 #include "SlInput.h"
 #include "SlLog.h"
 #include "SlSystem.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -30,15 +29,13 @@ namespace
 class GameTest : public ::testing::Test
 {
   protected:
-    int mLock = -1;
+    ProgramFolderLock mLock;
     std::string mFolder;
 
     void SetUp() override
     {
-        mFolder = SlProgramFolder();
-        mLock = open((mFolder + "game-test.lock").c_str(), O_RDWR | O_CREAT, 0600);
-        ASSERT_GE(mLock, 0);
-        flock(mLock, LOCK_EX);
+        ASSERT_EQ(mLock.Acquire(), 0);
+        mFolder = mLock.Folder();
         mkdir((mFolder + "Saves").c_str(), 0755);
         remove(ConfigPath().c_str());
         remove((mFolder + "Debug.txt").c_str());
@@ -50,16 +47,12 @@ class GameTest : public ::testing::Test
         remove(ConfigPath().c_str());
         remove((mFolder + "Debug.txt").c_str());
         SlLogSetMask(0);
-        flock(mLock, LOCK_UN);
-        close(mLock);
+        mLock.Release();
     }
 
     std::string ConfigPath() const { return mFolder + "Saves/Config.ini"; }
 
-    void WriteConfig(const std::string& text) const
-    {
-        std::ofstream(ConfigPath()) << text;
-    }
+    void WriteConfig(const std::string& text) const { std::ofstream(ConfigPath()) << text; }
 
     static std::string ReadFile(const std::string& path)
     {
@@ -122,11 +115,12 @@ TEST_F(GameTest, MissingConfigurationGivesTheDeclaredDefaultsAndShutdownWritesEv
     Game::Release();
 
     std::string saved = ReadFile(ConfigPath());
-    for (const char* key : {"runHwConfig", "hRes", "vRes", "windowed", "forceSoftwareVP", "d3dFormat", "lockVsync",
-                            "tripleBuffer", "debug", "drawWater", "drawDevInfo", "drawModels", "drawHud", "wireFrame",
-                            "clearScreen", "observer.x", "observer.y", "observer.z", "captureSeqNum", "quickStart",
-                            "drawParentVis", "developer", "forceOneLap", "defaultDetail", "detailOverride",
-                            "ignoreZones"})
+    for (const char* key :
+         {"runHwConfig",    "hRes",         "vRes",          "windowed",   "forceSoftwareVP", "d3dFormat",
+          "lockVsync",      "tripleBuffer", "debug",         "drawWater",  "drawDevInfo",     "drawModels",
+          "drawHud",        "wireFrame",    "clearScreen",   "observer.x", "observer.y",      "observer.z",
+          "captureSeqNum",  "quickStart",   "drawParentVis", "developer",  "forceOneLap",     "defaultDetail",
+          "detailOverride", "ignoreZones"})
         EXPECT_NE(saved.find(std::string("\n") + key + "="), std::string::npos) << key;
     EXPECT_EQ(saved.rfind("[Kx Config]", 0), 0u);
 }
@@ -202,11 +196,11 @@ TEST(GameMenuKeys, NavigationKeysPostTheirMenuEvents)
         int type, key, expected;
     };
     const Case cases[] = {
-        {SL_KEYDOWN, 1, SL_MENUBACK},     {SL_KEYUP, 1, SL_MENUBACKUP},     {SL_KEYDOWN, 28, SL_MENUSELECT},
-        {SL_KEYUP, 28, SL_MENUSELECTUP},  {SL_KEYDOWN, 72, SL_MENUUP},      {SL_KEYDOWN, 200, SL_MENUUP},
-        {SL_KEYUP, 200, SL_MENUUPUP},     {SL_KEYDOWN, 75, SL_MENULEFT},    {SL_KEYDOWN, 203, SL_MENULEFT},
-        {SL_KEYUP, 77, SL_MENURIGHTUP},   {SL_KEYDOWN, 205, SL_MENURIGHT},  {SL_KEYDOWN, 80, SL_MENUDOWN},
-        {SL_KEYUP, 208, SL_MENUDOWNUP},   {SL_KEYDOWN, 30, SL_NONE},        {SL_CHAR, 28, SL_NONE},
+        {SL_KEYDOWN, 1, SL_MENUBACK},    {SL_KEYUP, 1, SL_MENUBACKUP},    {SL_KEYDOWN, 28, SL_MENUSELECT},
+        {SL_KEYUP, 28, SL_MENUSELECTUP}, {SL_KEYDOWN, 72, SL_MENUUP},     {SL_KEYDOWN, 200, SL_MENUUP},
+        {SL_KEYUP, 200, SL_MENUUPUP},    {SL_KEYDOWN, 75, SL_MENULEFT},   {SL_KEYDOWN, 203, SL_MENULEFT},
+        {SL_KEYUP, 77, SL_MENURIGHTUP},  {SL_KEYDOWN, 205, SL_MENURIGHT}, {SL_KEYDOWN, 80, SL_MENUDOWN},
+        {SL_KEYUP, 208, SL_MENUDOWNUP},  {SL_KEYDOWN, 30, SL_NONE},       {SL_CHAR, 28, SL_NONE},
     };
     SlEventFlush();
     for (const Case& c : cases)

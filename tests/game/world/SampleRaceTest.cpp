@@ -1,6 +1,7 @@
 #include "Game.h"
 #include "GameLibraries.h"
 #include "Profile.h"
+#include "ProgramFolderLock.h"
 #include "RaceRun.h"
 #include "SlLog.h"
 #include "SlSystem.h"
@@ -8,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,10 +28,8 @@ class SampleRaceTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        mFolder = SlProgramFolder();
-        mLock = open((mFolder + "game-test.lock").c_str(), O_RDWR | O_CREAT, 0600);
-        ASSERT_GE(mLock, 0);
-        flock(mLock, LOCK_EX);
+        ASSERT_EQ(mLock.Acquire(), 0);
+        mFolder = mLock.Folder();
         std::string data = mFolder + "Data";
         unlink(data.c_str());
         ASSERT_EQ(symlink(TB_BUILT_DATA, data.c_str()), 0) << data;
@@ -52,13 +49,12 @@ class SampleRaceTest : public ::testing::Test
         GameRemoveLibraries();
         testfiles::RemoveAll(mFolder + "Saves");
         unlink((mFolder + "Data").c_str());
-        flock(mLock, LOCK_UN);
-        close(mLock);
+        mLock.Release();
     }
 
     Game* game = nullptr;
     std::string mFolder;
-    int mLock = -1;
+    ProgramFolderLock mLock;
 };
 
 void ExpectCountdown(const RaceLog& log)
