@@ -165,6 +165,8 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     void AiReset();
     void AiFullReset();
     void AiReacquire();
+    // The waypoint is going: the driver stops aiming at it.
+    void AiForgetWaypoint(const Waypoint* w);
     // mSteerOut from a steering angle request: clamped to the spec's maxSteer m, then (a / m)^3.
     void SetSteerOut(float a);
     void SetSteerLeftOnly(float a);

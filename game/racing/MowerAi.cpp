@@ -291,6 +291,16 @@ float Buggy1::CornerSeverity(Waypoint* a, Waypoint* b) const
     return sum;
 }
 
+void Buggy1::AiForgetWaypoint(const Waypoint* w)
+{
+    if (mWaypoint == w)
+        mWaypoint = nullptr;
+    if (mOtherWaypoint == w)
+        mOtherWaypoint = nullptr;
+    mWaypointName = NameOf(mWaypoint);
+    mOtherWaypointName = NameOf(mOtherWaypoint);
+}
+
 int Buggy1::AiTargetInfo()
 {
     Waypoint* next = mWaypoint ? mWaypoint->GetLink(mLane) : nullptr;

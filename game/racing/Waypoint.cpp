@@ -1,6 +1,8 @@
 #include "Waypoint.h"
 
+#include "Buggy1.h"
 #include "EntSearch.h"
+#include "RacerList.h"
 #include "VarDb.h"
 
 #include <cstddef>
@@ -81,10 +83,14 @@ void Waypoint::ForgetLinksTo(Ent* e)
     }
 }
 
+// The mowers' drivers let go of it too, so none keeps aiming at a freed waypoint.
 int Waypoint::Destroy()
 {
     if (mNode)
         ForgetLinksTo(EntRoot(mNode));
+    for (int i = 0; i < RacerList::Count(); ++i)
+        if (Buggy1* mower = RacerList::Get(i))
+            mower->AiForgetWaypoint(this);
     return Obj3Base::Destroy();
 }
 

@@ -1,3 +1,4 @@
+#include "MowerCourse.h"
 #include "TrackEntityFixture.h"
 
 using WaypointTest = TrackEntityFixture;
@@ -67,4 +68,23 @@ TEST_F(WaypointTest, LinksSetInCodeAndLinksToADestroyedWaypoint)
     EXPECT_EQ(start->GetLink(3), nullptr);
     EXPECT_EQ(w1->GetLink(0), nullptr);
     EXPECT_EQ(w1->GetLink(1), start);
+}
+
+using WaypointMowerTest = racingtest::MowerCourse;
+
+TEST_F(WaypointMowerTest, ADestroyedWaypointIsForgottenByTheDriversAimingAtIt)
+{
+    BuildGround();
+    Waypoint* start = AddStart(0, racingtest::kCourseX, racingtest::kCourseZ, 0);
+    ASSERT_NE(start, nullptr);
+    Buggy1* mower = StartMower(0);
+    ASSERT_NE(mower, nullptr);
+    ASSERT_EQ(mower->mWaypoint, start);
+    ASSERT_EQ(mower->mOtherWaypoint, start);
+    EntSend(start->mNode, EntMsg::Destroy, 0, nullptr, nullptr);
+    EXPECT_EQ(mower->mWaypoint, nullptr);
+    EXPECT_EQ(mower->mOtherWaypoint, nullptr);
+    EXPECT_STREQ(mower->mWaypointName, "");
+    Frame(mower);
+    EXPECT_EQ(mower->mWaypoint, nullptr);
 }
