@@ -90,6 +90,7 @@ class Game
     void FinishRaceNow();
     // The racer entity of slot i, NULL when the slot has none.
     RaceRacer* RacerOf(int i) const;
+    int LocalRacerCount() const;
 
     // The configuration variables.
     void CreateConfigVars();

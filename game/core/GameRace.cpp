@@ -33,6 +33,16 @@ int ClampRacers(int racers)
 }
 } // namespace
 
+// A player without a mower (fewer racers than players, or a mower that failed) never finishes, so the race
+// ends with the last player who races.
+int Game::LocalRacerCount() const
+{
+    int count = 0;
+    for (const RacerSlot& slot : mRacers)
+        count += slot.localPlayer >= 0;
+    return count;
+}
+
 RaceRacer* Game::RacerOf(int i) const
 {
     if (i < 0 || i >= kRacerSlots || !mRacers[i].entity)
@@ -114,6 +124,11 @@ void Game::SpawnRacers()
 {
     for (RacerSlot& slot : mRacers)
         slot.Reset();
+    if (!mWorld.mFirst)
+    {
+        SlLog(SL_LOG_GENERAL, "Game: no world is built, no racers spawned\n");
+        return;
+    }
     if (const GameRacing* racing = GameGetRacing())
         racing->clearRosterUsed();
     mNumRacers = ClampRacers(mNumRacers);
@@ -290,7 +305,7 @@ void Game::FinishRacer(int i)
     if (slot.localPlayer < 0)
         return;
     mWorld.DetachPlayer(slot.localPlayer);
-    if (++mPlayersFinished == mNumCurLocalPlayers)
+    if (++mPlayersFinished >= LocalRacerCount())
     {
         mRaceOver = 1;
         ApplyRaceResults();
@@ -303,9 +318,11 @@ void Game::PlayRandomMusic()
     int count = mMusicList.Count();
     int n = RacePickMusic(count, mLastMusic, count > 0 ? SlRandInt(count) : 0);
     const MusicTrack* track = mMusicList.GetTrack(n);
-    if (!track || !track->file[0])
+    if (!track)
         return;
     mLastMusic = n;
+    if (!track->file[0])
+        return;
     snprintf(mRaceMusic, sizeof mRaceMusic, "%s%s", kMusicFolder, track->file);
     SlLog(SL_LOG_VERBOSE, "Game: race music %s\n", mRaceMusic);
 }

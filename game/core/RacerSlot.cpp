@@ -26,12 +26,13 @@ void MarkFastestLap(RacerSlot* slot, const RacerSlot* slots, int count)
             slot->fastestLap = 0;
 }
 
+// A slot booked before its racer completed a lap has no lap time: it never replaces a record.
 void BookBestLap(Profile* profile, RacerSlot* slot, const RacerSlot* slots, int count, int uuid)
 {
     MarkFastestLap(slot, slots, count);
     slot->newRecord = 0;
     float& best = profile->mBestLap[uuid];
-    if (best == 0 || best > slot->bestLap)
+    if (slot->bestLap > 0 && (best == 0 || best > slot->bestLap))
     {
         best = slot->bestLap;
         profile->MarkDirty();
@@ -43,7 +44,7 @@ void BookBestLap(Profile* profile, RacerSlot* slot, const RacerSlot* slots, int 
 void BookBestRace(Profile* profile, const RacerSlot* slot, int uuid)
 {
     float& best = profile->mBestRace[uuid];
-    if (best == 0 || best > slot->raceTime)
+    if (slot->finished && slot->raceTime > 0 && (best == 0 || best > slot->raceTime))
     {
         best = slot->raceTime;
         profile->MarkDirty();

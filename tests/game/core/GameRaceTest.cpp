@@ -240,6 +240,74 @@ TEST_F(GameRaceTest, FinishesAreBookedInOrderAndTheLocalFinishEndsTheRace)
     EXPECT_EQ(SlControllerIsInUse(0), 0);
 }
 
+TEST_F(GameRaceTest, ARacerFinishesOnlyAfterItsLastLap)
+{
+    Spawn(2, 0);
+    game->mNumLaps = 3;
+    game->StartRace();
+    Racer(1)->laps = 3;
+    game->CheckRacerLaps();
+    EXPECT_EQ(game->mRacers[1].finished, 0);
+    EXPECT_EQ(game->mRacers[1].lap, 3);
+    Racer(1)->laps = 4;
+    game->CheckRacerLaps();
+    EXPECT_EQ(game->mRacers[1].finished, 1);
+}
+
+TEST_F(GameRaceTest, SplitScreenPadsGoInPadOrderAndTheLastPlayerEndsTheRace)
+{
+    SlControllerGet(2)->lastEventTime = 500;
+    SlControllerGet(1)->lastEventTime = 900;
+    SlControllerGet(3)->lastEventTime = 100;
+    game->mNumCurLocalPlayers = 2;
+    game->mProfiles[1]->SetDefaults();
+    game->mGameMode = GM_MULTI;
+    Spawn(4, 0);
+    for (int pad = 1; pad <= 3; ++pad)
+        SlControllerGet(pad)->lastEventTime = 0;
+    EXPECT_EQ(Racer(0)->pad, 1);
+    EXPECT_EQ(Racer(1)->pad, 2);
+    EXPECT_EQ(Racer(1)->profile, game->mProfiles[1]);
+    EXPECT_EQ(game->mRacers[1].localPlayer, 1);
+    EXPECT_EQ(Racer(2)->pad, -1);
+    game->mNumLaps = 1;
+    game->StartRace();
+    EXPECT_EQ(game->mWorld.mNumViewports, 2);
+    Racer(0)->laps = 2;
+    Racer(0)->bestLap = 30;
+    game->CheckRacerLaps();
+    EXPECT_EQ(game->mRaceOver, 0);
+    Racer(1)->laps = 2;
+    Racer(1)->bestLap = 20;
+    game->CheckRacerLaps();
+    EXPECT_EQ(game->mRaceOver, 1);
+    // Only the main player's profile and slot are booked; a split-screen race books no records.
+    EXPECT_FLOAT_EQ(game->mProfiles[0]->mBestLap[0], 0);
+    EXPECT_FLOAT_EQ(game->mProfiles[1]->mBestLap[0], 0);
+    EXPECT_EQ(game->mProfiles[1]->IsDirty(), 0);
+}
+
+TEST_F(GameRaceTest, WithFewerRacersThanPlayersTheRaceEndsWithTheLastOneRacing)
+{
+    game->mNumCurLocalPlayers = 2;
+    game->mGameMode = GM_FREE;
+    Spawn(1, 0);
+    EXPECT_EQ(game->LocalRacerCount(), 1);
+    game->mNumLaps = 1;
+    game->StartRace();
+    Racer(0)->laps = 2;
+    game->CheckRacerLaps();
+    EXPECT_EQ(game->mRaceOver, 1);
+}
+
+TEST_F(GameRaceTest, WithoutAWorldNoRacersAreSpawned)
+{
+    game->mNumRacers = 3;
+    game->SpawnRacers();
+    for (const RacerSlot& slot : game->mRacers)
+        EXPECT_EQ(slot.entity, nullptr);
+}
+
 TEST_F(GameRaceTest, RandomMusicComesFromTheListAndNeverRepeats)
 {
     game->PlayRandomMusic();

@@ -119,6 +119,21 @@ TEST_F(RaceResultsTest, RecordsAreKeptPerModeAndOnlyWhenBeaten)
     EXPECT_FLOAT_EQ(mProfile.mBestLap[5], 20);
 }
 
+TEST_F(RaceResultsTest, ARacerBookedBeforeItsFirstLapKeepsTheRecords)
+{
+    const TrackInfo* track = mList.Find(0);
+    mProfile.mBestLap[5] = 40;
+    mProfile.mBestRace[5] = 130;
+    slots[0] = RacerSlot();
+    RaceBookResults(&mProfile, slots, 1, GM_POINTS, track, &mList);
+    EXPECT_FLOAT_EQ(mProfile.mBestLap[5], 40);
+    EXPECT_FLOAT_EQ(mProfile.mBestRace[5], 130);
+    EXPECT_EQ(slots[0].newRecord, 0);
+    mProfile.mBestLap[5] = 0;
+    RaceBookResults(&mProfile, slots, 1, GM_FREE, track, &mList);
+    EXPECT_FLOAT_EQ(mProfile.mBestLap[5], 0);
+}
+
 TEST_F(RaceResultsTest, FastestLapHoldsOnlyAgainstSlowerFinishedRacers)
 {
     const TrackInfo* track = mList.Find(0);
