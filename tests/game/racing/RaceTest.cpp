@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -81,7 +84,18 @@ class RaceTest : public TrackEntityFixture
 
 TEST_F(RaceTest, CountdownEventsFireOnceAfterTwoThreeAndFourSeconds)
 {
-    auto seen = Run(std::vector<float>(12, 0.5f));
+    std::string music = ::testing::TempDir() + "racemusic" + std::to_string(getpid()) + ".ini";
+    std::ofstream(music) << "[Music]\nnumTracks=1\nfile.00=Go.mp3\n";
+    ASSERT_EQ(mGame->mMusicList.Load(music.c_str()), 0);
+    unlink(music.c_str());
+    mGame->mRaceMusic[0] = 0;
+    auto seen = Run(std::vector<float>(8, 0.5f));
+    EXPECT_STREQ(mGame->mRaceMusic, "");
+    auto more = Run(std::vector<float>(4, 0.5f));
+    seen.insert(seen.end(), more.begin(), more.end());
+    // The race music is picked with the go signal.
+    EXPECT_STREQ(mGame->mRaceMusic, "Music\\Go.mp3");
+    mGame->mMusicList.Free();
     std::vector<std::pair<int, float>> expected = {
         {GE_COUNTDOWN_1, 2.5f}, {GE_COUNTDOWN_2, 3.5f}, {GE_COUNTDOWN_GO, 4.5f}};
     EXPECT_EQ(seen, expected);
