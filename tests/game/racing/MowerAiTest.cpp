@@ -379,6 +379,242 @@ TEST_F(MowerAiTest, AMowerJustAheadStartsALaneChangeUnlessOneIsBeside)
     }
 }
 
+TEST_F(MowerAiTest, ALinkLongerThanACornerSegmentEndsTheCornerAndALongSegmentHasNone)
+{
+    // a -> b -> c -> d -> e turning 0.3, 0.2 and 0.4 rad at b, c and d; every link 10 m but c -> d.
+    Waypoint* e = Point("E", 0, 0);
+    Waypoint* d = Point("D", 0, 0, e);
+    Waypoint* c = Point("C", 0, 0, d);
+    Waypoint* b = Point("B", 0, 10, c);
+    Waypoint* a = Point("A", 0, 0, b);
+    Buggy1* m = AddMower(-1);
+    ASSERT_NE(m, nullptr);
+    auto along = [](const Vec3& from, float heading, float length) {
+        return Vec3{from.x + length * std::sin(heading), 0, from.z + length * std::cos(heading)};
+    };
+    c->mPos = along(b->mPos, 0.3f, 10);
+    struct Case
+    {
+        float link, severity, corner;
+    } cases[] = {{10, 0.9f, 0.4f}, {21.9f, 0.9f, 0.4f}, {22.1f, 0.3f, 0}, {40, 0.3f, 0}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "link c-d " << k.link);
+        d->mPos = along(c->mPos, 0.5f, k.link);
+        e->mPos = along(d->mPos, 0.9f, 10);
+        m->mLane = 0;
+        EXPECT_NEAR(m->CornerSeverity(a, b), k.severity, 1e-4f);
+        // Aiming at c, the current segment is the link c -> d.
+        m->mPos = {-20, 0.5f, 0};
+        m->mAiState = AI_FOLLOW;
+        m->mWaypoint = m->mOtherWaypoint = c;
+        m->mAdvance = 0;
+        m->mLaneChange = 0;
+        m->mCorner = 99;
+        m->AiUpdate(1.0f / 60.0f);
+        EXPECT_NEAR(m->mSegmentLength, k.link, 1e-3f);
+        EXPECT_NEAR(m->mCorner, k.corner, 1e-4f);
+    }
+}
+
+TEST_F(MowerAiTest, FollowBrakesOnlyInsideTheApproachWindowOrForASlowDown)
+{
+    // Straight ahead of the mower: target A at dist, the next point B seg beyond it (no corner).
+    Waypoint* b = Point("B", 0, 0);
+    Waypoint* a = Point("A", 0, 0, b);
+    Buggy1* m = AddMower(-1, "Me");
+    Buggy1* other = AddMower(-1, "Other");
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(other, nullptr);
+    struct Case
+    {
+        float seg, dist, speed;
+        int ahead;
+        float brake, throttle;
+    } cases[] = {
+        // At 28 m/s the reach R is 21.28 and the straight's target speed 26.255.
+        {15, 15, 28, 0, 0, kAiSecondThrottleBase},
+        {15, 30, 28, 0, kAiBrakeFull, 0},
+        {15, 50, 28, 0, 0, kAiSecondThrottleBase},
+        // At 24 m/s (window 18.24 .. 36.48) the target speed is above the speed.
+        {15, 30, 24, 0, 0, kAiSecondThrottleBase},
+        // A long segment ignores the window.
+        {30, 30, 28, 0, 0, kAiSecondThrottleBase},
+        // A slower mower 12 m ahead closing at 4 m/s: 3 s to reach it, brake 0.5, kept on a short segment
+        // outside the window and full on a long one.
+        {15, 50, 28, 1, 0.5f, kAiSecondThrottleBase},
+        {30, 30, 28, 1, kAiBrakeFull, kAiSecondThrottleBase},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "seg " << k.seg << " dist " << k.dist << " speed " << k.speed
+                                        << " ahead " << k.ahead);
+        a->mPos = {0, 0, k.dist};
+        b->mPos = {0, 0, k.dist + k.seg};
+        other->mPos = k.ahead ? Vec3{0, 0.5f, 12} : Vec3{1000, 0.5f, 0};
+        other->mDrive.mVelocity = {0, 0, k.speed - 4};
+        m->mPos = {0, 0.5f, 0};
+        m->mDrive.mVelocity = {0, 0, k.speed};
+        m->mDrive.mSpeed = k.speed;
+        m->mDrive.mGearbox.SetGear(GEAR_SECOND);
+        m->mAiState = AI_FOLLOW;
+        m->mWaypoint = m->mOtherWaypoint = a;
+        m->mLane = 0;
+        m->mOtherLane = 1;
+        m->mAdvance = 0;
+        m->mLaneChange = 0;
+        m->mSkill = m->mAggro = 0;
+        m->mLaneTimer = 10;
+        m->mSecondGearThrottle = kAiSecondThrottleBase;
+        m->mBrakeOut = m->mThrottleOut = 0.3f;
+        m->AiUpdate(1.0f / 60.0f);
+        EXPECT_EQ(m->mAiState, AI_FOLLOW);
+        EXPECT_EQ(m->mAheadMower, k.ahead ? other : nullptr);
+        EXPECT_NEAR(m->mBrakeOut, k.brake, 1e-5f);
+        EXPECT_FLOAT_EQ(m->mThrottleOut, k.throttle);
+    }
+}
+
+TEST_F(MowerAiTest, AClosingMowerAheadBrakesByTheTimeToReachItAndSteersAway)
+{
+    Buggy1* m = AddMower(-1, "Me");
+    Buggy1* other = AddMower(-1, "Ahead");
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(other, nullptr);
+    m->mSpec.mMaxSteer = 0.65f;
+    struct Case
+    {
+        float df, dr, closing;
+        int reacts;
+        float brake, steer;
+        int laneChange;
+    } cases[] = {
+        // 7 m ahead closing at 1 m/s: more than 3.5 s away, no reaction.
+        {7, 0.3f, 1, 0, 0.2f, 0, 0},
+        // 3 s away: brake 0.5 and steer away from the side the mower is on.
+        {6, 0.3f, 2, 1, 0.5f, -0.325f, 0},
+        {6, -0.3f, 2, 1, 0.5f, 0.325f, 0},
+        // 1 s away: braking capped.
+        {4, 0.3f, 4, 1, kAiBrakeFull, -0.65f * kAiBrakeFull, 0},
+        // Within 3 m even when 10 s away, and when pulling away: no braking; below 2.5 m a lane change.
+        {2, 0.3f, 0.2f, 1, 0, 0, 1},
+        {2.4f, -0.3f, -1, 1, 0, 0, 1},
+        {2.4f, 0.3f, 0.8f, 1, 0.5f, -0.325f, 1},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "df " << k.df << " dr " << k.dr << " closing " << k.closing);
+        m->mPos = {0, 0.5f, 0};
+        m->mDrive.mVelocity = {0, 0, 10};
+        m->mDrive.mSpeed = 10;
+        other->mPos = {k.dr, 0.5f, k.df};
+        other->mDrive.mVelocity = {0, 0, 10 - k.closing};
+        m->mAiState = AI_WAIT;
+        m->mSkill = 0.6f;
+        m->mAggro = -0.2f;
+        m->mLaneTimer = 10;
+        m->mLaneChange = 0;
+        m->mLaneChangeTime = 0;
+        m->mBrakeOut = 0.2f;
+        m->mAvoidSteer = 0;
+        m->AiUpdate(1.0f / 60.0f);
+        EXPECT_EQ(m->mAheadMower, other);
+        EXPECT_EQ(m->mSideMower, nullptr);
+        EXPECT_EQ(m->mSlowDown, k.reacts);
+        EXPECT_EQ(m->mAvoiding, k.reacts);
+        EXPECT_NEAR(m->mBrakeOut, k.brake, 1e-5f);
+        EXPECT_NEAR(m->mAvoidSteer, k.steer, 1e-5f);
+        EXPECT_EQ(m->mLaneChange, k.laneChange);
+        if (k.laneChange)
+        {
+            EXPECT_FLOAT_EQ(m->mLaneChangeTime, 0.6f * 15 + 30);
+        }
+    }
+}
+
+TEST_F(MowerAiTest, AFullResetPicksTheLaneByGateAndSpreadsTheGrid)
+{
+    for (int gate = 0; gate < kMowerStartGates; ++gate)
+        ASSERT_NE(AddStart(gate, kCourseX + gate, 300, 0), nullptr);
+    Buggy1* m = AddMower(-1);
+    ASSERT_NE(m, nullptr);
+    SlRandSetSeed(7);
+    float blends[kMowerStartGates + 2] = {};
+    for (int gate = -1; gate <= kMowerStartGates; ++gate)
+    {
+        SCOPED_TRACE(testing::Message() << "gate " << gate);
+        const int onGrid = gate >= 0 && gate < kMowerStartGates;
+        m->mGate = gate;
+        m->mAggro = 0.25f * (gate % 4) - 0.5f;
+        m->mSkill = 0.9f;
+        m->mLaneChange = 0;
+        m->mLaneChangeTime = 0;
+        m->AiFullReset();
+        EXPECT_EQ(m->mAiState, onGrid ? AI_WAIT : AI_OFF);
+        if (gate >= 0)
+        {
+            EXPECT_EQ(m->mLane, gate % 2);
+            EXPECT_EQ(m->mOtherLane, 1 - gate % 2);
+        }
+        EXPECT_FLOAT_EQ(m->mSkill, m->mAggro);
+        EXPECT_FLOAT_EQ(m->mLaneTimer, onGrid ? 10 + 0.1f * gate : 10);
+        EXPECT_EQ(m->mLaneChange, onGrid);
+        if (!onGrid)
+            continue;
+        EXPECT_FLOAT_EQ(m->mLaneChangeTime, m->mAggro * 12 + 10);
+        EXPECT_GE(m->mLaneBlend, 0);
+        EXPECT_LT(m->mLaneBlend, 0.4f);
+        blends[gate] = m->mLaneBlend;
+    }
+    EXPECT_NE(blends[0], blends[1]);
+}
+
+TEST_F(MowerAiTest, HardTurnsKeepTurningByTheirOwnConditionsAndFollowAfterALongSegment)
+{
+    Waypoint* b = Point("B", 0, 0);
+    Waypoint* a = Point("A", 0, 0, b);
+    Buggy1* m = AddMower(-1);
+    ASSERT_NE(m, nullptr);
+    // At a standstill the reach is 8 m; prev is the distance of the frame before.
+    struct Case
+    {
+        float x, z, prev, seg;
+        int keepLeft, keepRight;
+    } cases[] = {
+        // Outside the reach and nearing, on bearing: both keep turning.
+        {0, 20, 21, 15, 1, 1},
+        // Outside but not nearing, or nearing within the reach: only the left turn keeps going.
+        {0, 20, 19, 15, 1, 0},
+        {0, 5, 6, 15, 1, 0},
+        // Neither, or off bearing: both stop.
+        {0, 5, 4, 15, 0, 0},
+        {20, 2, 30, 15, 0, 0},
+        {0, 5, 4, 30, 0, 0},
+        {0, 20, 19, 30, 1, 0},
+    };
+    for (int right = 0; right < 2; ++right)
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE(testing::Message() << (right ? "right" : "left") << " at " << k.x << ", " << k.z
+                                            << " prev " << k.prev << " seg " << k.seg);
+            const int keep = right ? k.keepRight : k.keepLeft;
+            const int turnState = right ? AI_TURN_RIGHT : AI_TURN_LEFT;
+            a->mPos = {k.x, 0, k.z};
+            b->mPos = {k.x, 0, k.z + k.seg};
+            m->mPos = {0, 0.5f, 0};
+            m->mDrive.mSpeed = 0;
+            m->mAiState = turnState;
+            m->mWaypoint = m->mOtherWaypoint = a;
+            m->mLane = 0;
+            m->mAdvance = 0;
+            m->mLaneChange = 0;
+            m->mTargetDist = k.prev;
+            m->AiUpdate(1.0f / 60.0f);
+            EXPECT_EQ(m->mAdvance, keep ? 0 : 1);
+            EXPECT_EQ(m->mAiState, keep || k.seg < 22 ? turnState : AI_FOLLOW);
+        }
+}
+
 TEST_F(MowerAiTest, LoopCourseChainsZonesLanesAndGrid)
 {
     BuildLoop();
