@@ -194,7 +194,9 @@ TEST_F(Buggy1Test, WithoutAStartSlotKeepsItsPropertyPositionAtTerrainHeight)
         EXPECT_NEAR(p.z, 480, 1e-3) << c.gate;
         EXPECT_NEAR(ChassisHeading(m), 0.5f, 1e-3) << c.gate;
         if (c.logged)
+        {
             EXPECT_NE(LogText().find(c.logged), std::string::npos) << c.gate;
+        }
         EntSend(m->mNode, EntMsg::Destroy);
     }
 }

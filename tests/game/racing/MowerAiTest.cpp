@@ -325,10 +325,14 @@ TEST_F(MowerAiTest, SkillDriftsWithBumpsAndPlaces)
         EXPECT_NEAR(m->mLaneTimer, k.laneTimerAfter, 1e-5f);
         EXPECT_EQ(m->mChassis->mPartner, nullptr);
         if (k.partner == PHYS_CAT_CHASSIS || k.partner == PHYS_CAT_BUMP)
+        {
             EXPECT_FLOAT_EQ(m->mBumpTimer, kAiBumpTime);
+        }
         EXPECT_FLOAT_EQ(m->mSecondGearThrottle, kAiSecondThrottleSkill * m->mSkill + kAiSecondThrottleBase);
         if (k.partner == 0 && k.position < k.prevPosition)
+        {
             EXPECT_EQ(m->mPrevPosition, k.position);
+        }
         EntSend(m->mNode, EntMsg::Destroy);
         EntPurge(mRoot);
     }
