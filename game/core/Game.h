@@ -204,6 +204,7 @@ class Game
     void ReadGameData();
     void DispatchInput(SlInputEvent* e);
     int SetupTrack(int listPosition);
+    int SetupProfileRace(int mode, int track);
     void SetupOneLocalPlayer();
     void BindRacerPads();
     void BindLastPadToRacer0();

@@ -95,29 +95,30 @@ int Game::SetupPracticeRace()
     return 0;
 }
 
-int Game::SetupFreeRace(int track)
+// The free and split-screen races take racers, laps and grid slot from the main profile's options.
+int Game::SetupProfileRace(int mode, int track)
 {
     Profile* profile = mProfiles[0];
     if (!profile || (track >= 0 && SetupTrack(track) != 0))
         return -1;
-    mGameMode = GM_FREE;
+    mGameMode = mode;
     mNumRacers = ClampRacers(profile->mRacers);
     mNumLaps = ClampLaps(profile->mLaps);
     mRacers[0].gridSlot = std::clamp(profile->mGridPosition, 0, kRaceGridSlots - 1);
+    return 0;
+}
+
+int Game::SetupFreeRace(int track)
+{
+    if (SetupProfileRace(GM_FREE, track) != 0)
+        return -1;
     SetupOneLocalPlayer();
     return 0;
 }
 
 int Game::SetupMultiRace(int track)
 {
-    Profile* profile = mProfiles[0];
-    if (!profile || (track >= 0 && SetupTrack(track) != 0))
-        return -1;
-    mGameMode = GM_MULTI;
-    mNumRacers = ClampRacers(profile->mRacers);
-    mNumLaps = ClampLaps(profile->mLaps);
-    mRacers[0].gridSlot = std::clamp(profile->mGridPosition, 0, kRaceGridSlots - 1);
-    return 0;
+    return SetupProfileRace(GM_MULTI, track);
 }
 
 void Game::SpawnRacers()
