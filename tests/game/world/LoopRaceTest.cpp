@@ -1,5 +1,6 @@
 #include "LoopRaceWorld.h"
 #include "Profile.h"
+#include "RaceExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,7 @@ TEST_F(LoopRaceTest, SixRacersLapTheCourseInProgressOrderAndThePlayerIsBooked)
 
     RaceLog log = racerun::RunRace(game, kRaceLimit, kFrame);
 
-    std::vector<int> kinds;
-    for (const auto& e : log.events)
-        if (e.first >= GE_COUNTDOWN_1 && e.first <= GE_COUNTDOWN_GO)
-        {
-            kinds.push_back(e.first);
-            float due = 2.0f + (e.first - GE_COUNTDOWN_1);
-            EXPECT_GT(e.second, due);
-            EXPECT_LE(e.second, due + kFrame * 1.5f);
-        }
-    EXPECT_EQ(kinds, (std::vector<int>{GE_COUNTDOWN_1, GE_COUNTDOWN_2, GE_COUNTDOWN_GO}));
+    racerun::ExpectCountdown(log, kFrame);
     ASSERT_TRUE(log.allFinished) << "after " << log.simulated << " s";
     std::vector<int> places;
     for (int i = 0; i < 6; ++i)

@@ -2,6 +2,7 @@
 #include "GameLibraries.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
+#include "RaceExpect.h"
 #include "RaceRun.h"
 #include "SlLog.h"
 #include "SlSystem.h"
@@ -57,23 +58,6 @@ class SampleRaceTest : public ::testing::Test
     ProgramFolderLock mLock;
 };
 
-void ExpectCountdown(const RaceLog& log)
-{
-    const int kinds[] = {GE_COUNTDOWN_1, GE_COUNTDOWN_2, GE_COUNTDOWN_GO};
-    const float times[] = {2, 3, 4};
-    std::vector<std::pair<int, float>> countdown;
-    for (const auto& e : log.events)
-        if (e.first >= GE_COUNTDOWN_1 && e.first <= GE_COUNTDOWN_GO)
-            countdown.push_back(e);
-    ASSERT_EQ(countdown.size(), 3u);
-    for (int i = 0; i < 3; ++i)
-    {
-        EXPECT_EQ(countdown[i].first, kinds[i]);
-        EXPECT_GT(countdown[i].second, times[i]);
-        EXPECT_LE(countdown[i].second, times[i] + kFrame * 1.5f);
-    }
-}
-
 TEST_F(SampleRaceTest, SixRacersFinishAPointsRaceOnTheFirstTrackAndThePlayerIsBooked)
 {
     Profile* profile = game->mProfiles[0];
@@ -89,7 +73,7 @@ TEST_F(SampleRaceTest, SixRacersFinishAPointsRaceOnTheFirstTrackAndThePlayerIsBo
 
     RaceLog log = racerun::RunRace(game, kRaceLimit, kFrame);
 
-    ExpectCountdown(log);
+    racerun::ExpectCountdown(log, kFrame);
     EXPECT_TRUE(log.allFinished) << "after " << log.simulated << " s";
     for (int i = 0; i < 6; ++i)
     {
