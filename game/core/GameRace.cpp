@@ -2,7 +2,6 @@
 
 #include "Ent.h"
 #include "EntMsg.h"
-#include "EntSearch.h"
 #include "EntWalk.h"
 #include "LuaScript.h"
 #include "Obj3Base.h"

@@ -3,11 +3,9 @@
 #include "I3dTexFile.h"
 #include "I3dTexTable.h"
 #include "RaceRacer.h"
-#include "SlFile.h"
 #include "SlLog.h"
 #include "SlText.h"
 
-#include <cstdio>
 
 namespace
 {
