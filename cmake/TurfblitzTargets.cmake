@@ -22,7 +22,7 @@ function(tb_add_test_suite name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE TB_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
@@ -30,9 +30,17 @@ function(tb_add_test_suite name)
   if(ARG_SERIAL)
     set(serial TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES RUN_SERIAL ${serial}
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1;TURFBLITZ_MESSAGEBOX=stderr")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES RUN_SERIAL ${serial})
+  # The discovery script splits a list given through PROPERTIES into separate arguments, so only the first
+  # variable would arrive: the environment is set on the discovered tests by a script of its own, run after.
+  set(environment_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  set(environment LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp ASAN_OPTIONS=detect_leaks=1
+                  TURFBLITZ_MESSAGEBOX=stderr TURFBLITZ_TEST_ENVIRONMENT=1)
+  file(WRITE ${environment_script}
+    "if(DEFINED ${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_script})
 endfunction()
 
 # A libFuzzer target, built only with TB_FUZZ.

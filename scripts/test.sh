@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds with the sanitizers and runs every test.
+# Installs what is needed, builds with the sanitizers and runs every test. A test that lacks the display or
+# the fonts fails here instead of skipping, and the run fails when Xvfb cannot start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build-test -DCMAKE_BUILD_TYPE=Debug -DTB_SANITIZE=ON
+export TURFBLITZ_TEST_NO_SKIP=1
 run=(ctest --test-dir build-test --output-on-failure --parallel "$(nproc)" "$@")
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
+  xvfb-run -a -s "-screen 0 1280x1024x24" scripts/run-on-display.sh "${run[@]}"
 else
-  "${run[@]}"
+  scripts/run-on-display.sh "${run[@]}"
 fi

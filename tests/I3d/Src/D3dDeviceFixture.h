@@ -3,6 +3,7 @@
 
 #include "D3dState.h"
 #include "Dx8Kernel.h"
+#include "TestRequire.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,7 @@ class D3dDeviceFixture : public ::testing::Test
     void SetUp() override
     {
         setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
-        if (!Win32HasDisplay())
-            GTEST_SKIP() << "no display";
+        TB_REQUIRE(Win32HasDisplay(), "no display");
         WNDCLASSEX wc = {};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = D3dKernelTestProc;

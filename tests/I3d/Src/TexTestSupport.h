@@ -12,6 +12,7 @@
 #include "I3dTexTable.h"
 #include "ImageTestSupport.h"
 #include "Mat4View.h"
+#include "TestRequire.h"
 
 #include <cstdlib>
 
@@ -122,8 +123,7 @@ class DeviceTest : public imagetest::ScratchTest
     {
         ScratchTest::SetUp();
         setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
-        if (!Win32HasDisplay())
-            GTEST_SKIP() << "no display";
+        TB_REQUIRE(Win32HasDisplay(), "no display");
         WNDCLASSEX wc = {};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = TexTestProc;

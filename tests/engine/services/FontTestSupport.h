@@ -13,6 +13,7 @@
 #include "I3dTexTable.h"
 #include "Mat4View.h"
 #include "SlLog.h"
+#include "TestRequire.h"
 #include "TextFont.h"
 
 #include <gtest/gtest.h>
@@ -213,8 +214,7 @@ class FontTest : public ::testing::Test
 
     void OpenDevice()
     {
-        if (!Win32HasDisplay())
-            GTEST_SKIP() << "no display";
+        TB_REQUIRE(Win32HasDisplay(), "no display");
         WNDCLASSEX wc = {};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = FontTestProc;

@@ -6,6 +6,7 @@
 #include "SlInput.h"
 #include "SlLog.h"
 #include "SlSystem.h"
+#include "TestRequire.h"
 #include "XInput.h"
 
 #include <gtest/gtest.h>
@@ -182,8 +183,7 @@ class SlDeviceTest : public ::testing::Test
     {
         setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
         unsetenv("TURFBLITZ_MISSING_MODULES");
-        if (!Win32HasDisplay())
-            GTEST_SKIP() << "no display";
+        TB_REQUIRE(Win32HasDisplay(), "no display");
         WNDCLASSEX wc = {};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = DefWindowProc;

@@ -14,6 +14,7 @@
 #include "Terrain2.h"
 #include "TerrainDetail.h"
 #include "TerrainTestSupport.h"
+#include "TestRequire.h"
 #include "WorldManager.h"
 
 #include <algorithm>
@@ -53,8 +54,7 @@ class TerrainDrawTest : public terraintest::ScratchTest
     void SetUp() override
     {
         ScratchTest::SetUp();
-        if (!Win32HasDisplay())
-            GTEST_SKIP() << "no display";
+        TB_REQUIRE(Win32HasDisplay(), "no display");
         WNDCLASSEX wc = {};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = DrawTestProc;

@@ -3,6 +3,7 @@
 
 #include "D3d8.h"
 #include "D3dx8.h"
+#include "TestRequire.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,7 @@ class D3d8DeviceTest : public ::testing::Test
     void SetUp() override
     {
         setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
-        if (!Win32HasDisplay())
-            GTEST_SKIP() << "no display";
+        TB_REQUIRE(Win32HasDisplay(), "no display");
         WNDCLASSEX wc = {};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = D3d8TestProc;

@@ -1,4 +1,5 @@
 #include "DInput.h"
+#include "TestRequire.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -132,8 +133,7 @@ class DInputWindowTest : public ::testing::Test
     {
         setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
         unsetenv("TURFBLITZ_MISSING_MODULES");
-        if (!Win32HasDisplay())
-            GTEST_SKIP() << "no display";
+        TB_REQUIRE(Win32HasDisplay(), "no display");
         WNDCLASSEX wc = {};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = DefWindowProc;

@@ -1,4 +1,5 @@
 #include "Win32.h"
+#include "TestRequire.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -36,8 +37,7 @@ class Win32WindowTest : public ::testing::Test
         static const char* folder = mkdtemp(runtime);
         ASSERT_NE(folder, nullptr);
         setenv("XDG_RUNTIME_DIR", folder, 1);
-        if (!Win32HasDisplay())
-            GTEST_SKIP() << "no display";
+        TB_REQUIRE(Win32HasDisplay(), "no display");
         WNDCLASSEX wc = {};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = RecordingProc;
@@ -45,8 +45,8 @@ class Win32WindowTest : public ::testing::Test
         RegisterClassEx(&wc);
         RECT r = {0, 0, 644, 510};
         AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-        mHwnd = CreateWindowEx(0, "TestClass", "Test", WS_OVERLAPPEDWINDOW, 0, 0, r.right, r.bottom, nullptr, nullptr,
-                               nullptr, nullptr);
+        mHwnd = CreateWindowEx(0, "TestClass", "Test", WS_OVERLAPPEDWINDOW, 0, 0, r.right, r.bottom, nullptr,
+                               nullptr, nullptr, nullptr);
         ASSERT_NE(mHwnd, nullptr);
         Drain();
         gSeen.clear();
@@ -95,9 +95,11 @@ TEST_F(Win32WindowTest, TextAndControlKeysArriveAsCharacters)
     SDL_Event e = {};
     e.type = SDL_TEXTINPUT;
     e.text.windowID = WindowId();
-    strcpy(e.text.text, "a\xC3\xA9\xF0\x9F\x98\x80"); // a, e acute, and one character outside the 16-bit range
+    strcpy(e.text.text,
+           "a\xC3\xA9\xF0\x9F\x98\x80"); // a, e acute, and one character outside the 16-bit range
     SDL_PushEvent(&e);
-    for (SDL_Scancode key : {SDL_SCANCODE_RETURN, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_TAB, SDL_SCANCODE_ESCAPE})
+    for (SDL_Scancode key :
+         {SDL_SCANCODE_RETURN, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_TAB, SDL_SCANCODE_ESCAPE})
     {
         SDL_Event k = {};
         k.type = SDL_KEYDOWN;
@@ -183,7 +185,8 @@ TEST_F(Win32WindowTest, AnotherProcessFindsTheWindowAndAsksItToFlashAndRise)
     wc.lpfnWndProc = RecordingProc;
     wc.lpszClassName = cls;
     RegisterClassEx(&wc);
-    HWND hwnd = CreateWindowEx(0, cls, title, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowEx(0, cls, title, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                               nullptr);
     ASSERT_NE(hwnd, nullptr);
 
     int status = -1;
@@ -232,14 +235,15 @@ TEST(Win32Process, CommandLinesRunWithoutAShell)
         BOOL created;
         DWORD exitCode;
     };
-    for (const Case& c : {Case{"/bin/sh -c \"exit 3\"", TRUE, 3}, Case{"/bin/true", TRUE, 0},
-                          Case{"/bin/false;/bin/true", FALSE, 0}, Case{"\"/bin/sh\" -c \"test a = a\"", TRUE, 0}})
+    for (const Case& c :
+         {Case{"/bin/sh -c \"exit 3\"", TRUE, 3}, Case{"/bin/true", TRUE, 0},
+          Case{"/bin/false;/bin/true", FALSE, 0}, Case{"\"/bin/sh\" -c \"test a = a\"", TRUE, 0}})
     {
         std::string line = c.commandLine;
         STARTUPINFO si = {sizeof(si)};
         PROCESS_INFORMATION pi = {};
-        BOOL created = CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                                     nullptr, &si, &pi);
+        BOOL created = CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                                     nullptr, nullptr, &si, &pi);
         EXPECT_EQ(created, c.created) << c.commandLine;
         if (!created)
             continue;

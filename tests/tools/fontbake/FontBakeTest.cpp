@@ -3,6 +3,7 @@
 #include "FontBake.h"
 #include "FontTestSupport.h"
 #include "SlMem.h"
+#include "TestRequire.h"
 
 #include <cmath>
 #include <fstream>
@@ -86,8 +87,7 @@ class FontBakeTest : public fonttest::FontTest
     void SetUp() override
     {
         FontTest::SetUp();
-        if (!FileExists(DEJAVU))
-            GTEST_SKIP() << "DejaVu Sans is not installed";
+        TB_REQUIRE(FileExists(DEJAVU), "DejaVu Sans is not installed");
     }
 
     // Bakes at 12 pixels into "<dir>/Dejavu12"; the parsed metrics and the texture.

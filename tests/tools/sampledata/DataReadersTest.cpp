@@ -7,6 +7,7 @@
 #include "SampleData.h"
 #include "SlText.h"
 #include "SurfaceTable.h"
+#include "TestRequire.h"
 #include "TrackList.h"
 #include "VarDb.h"
 
@@ -33,8 +34,8 @@ class DataReadersTest : public ::testing::Test
         char pattern[] = "/tmp/tb-sampledata-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         mDir = pattern;
-        if (!std::filesystem::exists(std::string(kSampleDataDefaultTypefaces) + "/DejaVuSans-Bold.ttf"))
-            GTEST_SKIP() << "DejaVu is not installed";
+        TB_REQUIRE(std::filesystem::exists(std::string(kSampleDataDefaultTypefaces) + "/DejaVuSans-Bold.ttf"),
+                   "DejaVu is not installed");
         SampleDataOptions options;
         options.sourceDir = TB_SAMPLE_SOURCES;
         options.outDir = mDir + "/Data";

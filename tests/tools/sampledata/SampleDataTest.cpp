@@ -8,6 +8,7 @@
 #include "SlPathMap.h"
 #include "SlSystem.h"
 #include "SlText.h"
+#include "TestRequire.h"
 
 #include <filesystem>
 #include <set>
@@ -98,8 +99,8 @@ class SampleDataTest : public fonttest::FontTest
         SampleDataOptions options;
         options.sourceDir = TB_SAMPLE_SOURCES;
         options.outDir = mTree;
-        if (!std::filesystem::exists(std::string(kSampleDataDefaultTypefaces) + "/DejaVuSans-Bold.ttf"))
-            GTEST_SKIP() << "DejaVu is not installed";
+        TB_REQUIRE(std::filesystem::exists(std::string(kSampleDataDefaultTypefaces) + "/DejaVuSans-Bold.ttf"),
+                   "DejaVu is not installed");
         std::string error;
         ASSERT_EQ(SampleDataBuild(options, &error), 0) << error;
         SlPathSetDataRoot(mTree.c_str());

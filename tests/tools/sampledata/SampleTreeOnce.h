@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SampleData.h"
+#include "TestRequire.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,8 +46,7 @@ class SampleTreeOnce
     // From SetUp: skips without the typefaces, fails when the build failed.
     void Require() const
     {
-        if (mDir.empty())
-            GTEST_SKIP() << "DejaVu is not installed";
+        TB_REQUIRE(!mDir.empty(), "DejaVu is not installed");
         ASSERT_TRUE(mBuilt);
     }
 

@@ -8,6 +8,7 @@
 #include "ScriptLibFixture.h"
 #include "Terrain.h"
 #include "Terrain2.h"
+#include "TestRequire.h"
 #include "TrackZone.h"
 #include "Trigger.h"
 #include "Waypoint.h"
@@ -40,8 +41,8 @@ class StartupScriptTest : public scripttest::ScriptLibTest
         SampleDataOptions options;
         options.sourceDir = TB_SAMPLE_SOURCES;
         options.outDir = mDir + "/Data";
-        if (!std::filesystem::exists(std::string(kSampleDataDefaultTypefaces) + "/DejaVuSans-Bold.ttf"))
-            GTEST_SKIP() << "DejaVu is not installed";
+        TB_REQUIRE(std::filesystem::exists(std::string(kSampleDataDefaultTypefaces) + "/DejaVuSans-Bold.ttf"),
+                   "DejaVu is not installed");
         std::string error;
         ASSERT_EQ(SampleDataBuild(options, &error), 0) << error;
     }

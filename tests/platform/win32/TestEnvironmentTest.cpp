@@ -1,0 +1,46 @@
+#include "TestRequire.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+// CTest gives every test the whole environment list, not only its first variable.
+TEST(TestEnvironment, EveryVariableReachesATestRunByCTest)
+{
+    if (!getenv("TURFBLITZ_TEST_ENVIRONMENT"))
+        GTEST_SKIP() << "not started by CTest";
+    ASSERT_NE(getenv("LSAN_OPTIONS"), nullptr);
+    EXPECT_NE(std::string(getenv("LSAN_OPTIONS")).find("lsan.supp"), std::string::npos);
+    ASSERT_NE(getenv("ASAN_OPTIONS"), nullptr);
+    EXPECT_STREQ(getenv("ASAN_OPTIONS"), "detect_leaks=1");
+}
+
+// However the test program is started, its message boxes go to standard error.
+TEST(TestEnvironment, MessageBoxesNeverWait)
+{
+    ASSERT_NE(getenv("TURFBLITZ_MESSAGEBOX"), nullptr);
+    EXPECT_STREQ(getenv("TURFBLITZ_MESSAGEBOX"), "stderr");
+}
+
+namespace
+{
+void NeedWhatIsMissing()
+{
+    TB_REQUIRE(false, "no display");
+}
+} // namespace
+
+// The README's test command sets the no-skip rule: what a test needs and lacks is then a failure.
+TEST(TestEnvironment, AMissingNeedFailsUnderTheNoSkipRule)
+{
+    const char* before = getenv("TURFBLITZ_TEST_NO_SKIP");
+    std::string saved = before ? before : "";
+    setenv("TURFBLITZ_TEST_NO_SKIP", "1", 1);
+    EXPECT_FATAL_FAILURE(NeedWhatIsMissing(), "no display");
+    if (before)
+        setenv("TURFBLITZ_TEST_NO_SKIP", saved.c_str(), 1);
+    else
+        unsetenv("TURFBLITZ_TEST_NO_SKIP");
+}
