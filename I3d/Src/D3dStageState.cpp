@@ -6,6 +6,8 @@ namespace
 {
 
 int gStages[D3D_NUM_STAGES][D3D_STAGE_SLOTS];
+// A white border is 0xFFFFFFFF, the unset value: whether a slot was sent since the reset is kept apart.
+int gStageSent[D3D_NUM_STAGES][D3D_STAGE_SLOTS];
 void ResetAtStart();
 const int gResetAtStart = (ResetAtStart(), 0);
 
@@ -18,12 +20,13 @@ int SetStage(int stage, int slot, D3DTEXTURESTAGESTATETYPE state, int value)
 {
     if (!StageOk(stage))
         return -1;
-    if (gStages[stage][slot] == value)
+    if (gStageSent[stage][slot] && gStages[stage][slot] == value)
         return 0;
     IDirect3DDevice8* device = D3dScreen.device;
     if (!device || FAILED(device->SetTextureStageState((DWORD)stage, state, (DWORD)value)))
         return -1;
     gStages[stage][slot] = value;
+    gStageSent[stage][slot] = 1;
     return 0;
 }
 
@@ -115,8 +118,12 @@ void D3dResetStageCache()
     for (int s = 0; s < D3D_NUM_STAGES; ++s)
     {
         for (int i = 0; i < D3D_STAGE_SLOTS; ++i)
+        {
             gStages[s][i] = D3D_STAGE_UNSET;
+            gStageSent[s][i] = 0;
+        }
         gStages[s][D3D_STAGE_BORDERCOLOR] = D3D_STAGE_BORDER_RESET;
+        gStageSent[s][D3D_STAGE_BORDERCOLOR] = 1;
     }
 }
 

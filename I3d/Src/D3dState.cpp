@@ -83,7 +83,6 @@ const D3DRENDERSTATETYPE kStateIds[CS_COUNT] = {
     D3DRS_NORMALIZENORMALS,
 };
 
-constexpr int kUnset = -1;
 // The device's own ambient after a reset is black, so the cache starts there.
 constexpr int kAmbientReset = 0;
 constexpr float kFogStartReset = 0.0f;
@@ -91,7 +90,10 @@ constexpr float kFogColorFloatReset = 1.0f;
 
 struct StateCache
 {
+    // Any value is a state's possible value (a white fog colour is 0xFFFFFFFF), so "not sent since the
+    // reset" is a mark of its own.
     int values[CS_COUNT];
+    int set[CS_COUNT];
     // Fog end starts unset: the device's default is 1.0, so a remembered 0.0 would swallow a first 0.0.
     float fogStart;
     int fogStartSet;
@@ -125,11 +127,12 @@ int Send(D3DRENDERSTATETYPE state, DWORD value)
 
 int SetCached(int slot, int value)
 {
-    if (gCache.values[slot] == value)
+    if (gCache.set[slot] && gCache.values[slot] == value)
         return 0;
     if (Send(kStateIds[slot], (DWORD)value) != 0)
         return -1;
     gCache.values[slot] = value;
+    gCache.set[slot] = 1;
     return 0;
 }
 
@@ -241,7 +244,7 @@ int D3dSetFogEnable(int value)
 
 int D3dSetFogTableMode(int value)
 {
-    if (gCache.values[CS_FOGTABLEMODE] == value)
+    if (gCache.set[CS_FOGTABLEMODE] && gCache.values[CS_FOGTABLEMODE] == value)
         return 0;
     if (Send(D3DRS_FOGVERTEXMODE, D3DFOG_NONE) != 0)
         return -1;
@@ -353,8 +356,9 @@ void D3dGetAmbient3f(float* rgb)
 void D3dResetStateCache()
 {
     for (int i = 0; i < CS_COUNT; ++i)
-        gCache.values[i] = kUnset;
+        gCache.set[i] = 0;
     gCache.values[CS_AMBIENT] = kAmbientReset;
+    gCache.set[CS_AMBIENT] = 1;
     gCache.fogStart = kFogStartReset;
     gCache.fogStartSet = 1;
     gCache.fogEnd = 0.0f;

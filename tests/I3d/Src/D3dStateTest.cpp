@@ -116,6 +116,23 @@ TEST_F(D3dStateTest, RepeatedValueIsSentOnceAndEverythingIsResentAfterReset)
     }
 }
 
+// 0xFFFFFFFF is a value like any other: a white fog colour or border right after a reset reaches the device.
+TEST_F(D3dStateTest, AllOnesRightAfterAResetIsSent)
+{
+    D3dResetStateCache();
+    EXPECT_EQ(D3dSetFogColor(0xFFFFFFFFu), 0);
+    EXPECT_EQ(D3dSetTextureFactor(0xFFFFFFFFu), 0);
+    EXPECT_EQ(D3dSetStencilMask(-1), 0);
+    EXPECT_EQ(D3dSetBorderColor(0, -1), 0);
+    EXPECT_EQ(mDevice.RenderStates(D3DRS_FOGCOLOR), 1);
+    EXPECT_EQ(mDevice.LastValue(0, D3DRS_FOGCOLOR), 0xFFFFFFFFu);
+    EXPECT_EQ(mDevice.RenderStates(D3DRS_TEXTUREFACTOR), 1);
+    EXPECT_EQ(mDevice.RenderStates(D3DRS_STENCILMASK), 1);
+    EXPECT_EQ(mDevice.StageStates(0, D3DTSS_BORDERCOLOR), 1);
+    D3dSetFogColor(0xFFFFFFFFu);
+    EXPECT_EQ(mDevice.RenderStates(D3DRS_FOGCOLOR), 1);
+}
+
 TEST_F(D3dStateTest, StageStatesAreCachedPerStageAndResentAfterReset)
 {
     for (const StageSetter& s : kStageSetters)
