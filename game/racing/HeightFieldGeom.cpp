@@ -62,6 +62,32 @@ void DestroyShape(dGeomID geom)
     if (field->mPlane)
         dGeomDestroy(field->mPlane);
     field->mRay = field->mPlane = nullptr;
+    delete[] field->mCells;
+    field->mCells = nullptr;
+}
+
+void StoreVector(const dReal* v, float* out)
+{
+    for (int k = 0; k < 3; ++k)
+        out[k] = (float)v[k];
+}
+
+void LoadVector(const float* v, dVector3 out)
+{
+    dAssignVector3(out, v[0], v[1], v[2]);
+}
+
+// Surface normals of a height field point up; a cross product taken the mirrored way round is turned back.
+void PointUp(dVector3 v)
+{
+    if (v[1] < 0)
+        dNegateVector3(v);
+}
+
+void StorePlane(const dReal* normal, const dReal* point, float* out)
+{
+    StoreVector(normal, out);
+    out[3] = (float)dCalcVectorDot3(normal, point);
 }
 
 int IsPowerOfTwo(int n)
@@ -147,6 +173,15 @@ dGeomID HeightFieldGeom::Create(dSpaceID space, float* heights, int nodeRows, fl
             field->mMaxHeight = std::max(field->mMaxHeight, h);
         }
     }
+    if (cellsPerSide <= kHeightFieldTableCells)
+    {
+        field->mCells = new (std::nothrow) HeightFieldCell[(size_t)cellsPerSide * cellsPerSide];
+        for (int j = 0; field->mCells && j < cellsPerSide; ++j)
+        {
+            for (int i = 0; i < cellsPerSide; ++i)
+                field->ComputeCell(i, j, &field->mCells[i + j * cellsPerSide]);
+        }
+    }
     field->mRay = dCreateRay(nullptr, 1);
     field->mPlane = dCreatePlane(nullptr, 0, 1, 0, 0);
     if (space)
@@ -176,6 +211,12 @@ float HeightFieldGeom::HeightAt(float x, float z) const
     dReal h10 = NodeHeight(cx + 1, cz);
     dReal h01 = NodeHeight(cx, cz + 1);
     dReal h11 = NodeHeight(cx + 1, cz + 1);
+    if (SplitsAlongAD(cx, cz))
+    {
+        if (v <= u)
+            return (float)(h00 + (h10 - h00) * u + (h11 - h10) * v);
+        return (float)(h00 + (h11 - h01) * u + (h01 - h00) * v);
+    }
     if (u + v < 1)
         return (float)(h00 + (h10 - h00) * u + (h01 - h00) * v);
     return (float)(h11 + (h01 - h11) * (1 - u) + (h10 - h11) * (1 - v));
@@ -197,6 +238,71 @@ void HeightFieldGeom::ComputeBounds(dGeomID geom, dReal aabb[6])
 void HeightFieldGeom::Corner(int i, int j, dVector3 out) const
 {
     dAssignVector3(out, i * (dReal)mCellSize, NodeHeight(i, j), j * (dReal)mCellSize);
+}
+
+int HeightFieldGeom::SplitsAlongAD(int i, int j)
+{
+    return ((i + j) & 1) == 0;
+}
+
+void HeightFieldGeom::ComputeCell(int i, int j, HeightFieldCell* out) const
+{
+    dVector3 a, b, c, d, e, f;
+    Corner(i, j, a);
+    Corner(i + 1, j, b);
+    Corner(i, j + 1, c);
+    Corner(i + 1, j + 1, d);
+    Corner(i + 2, j, e);
+    Corner(i, j + 2, f);
+    const int alongAD = SplitsAlongAD(i, j);
+    const dReal* starts[3] = {alongAD ? a : b, b, c};
+    const dReal* ends[3] = {d, d, d};
+    if (!alongAD)
+        ends[0] = c;
+    dVector3 across[3];
+    if (alongAD)
+        UnitBetween(b, c, across[0]);
+    else
+        UnitBetween(a, d, across[0]);
+    UnitBetween(c, e, across[1]);
+    UnitBetween(f, b, across[2]);
+    for (int k = 0; k < 3; ++k)
+    {
+        dVector3 dir, normal;
+        UnitBetween(starts[k], ends[k], dir);
+        UnitCross(dir, across[k], normal);
+        PointUp(normal);
+        dNegateVector3(normal);
+        StoreVector(dir, out->edgeDir[k]);
+        StoreVector(normal, out->edgeNormal[k]);
+        out->edgeLength[k] = (float)dCalcPointsDistance3(starts[k], ends[k]);
+    }
+    dVector3 ab, ac, ad, bd, cd, n;
+    UnitBetween(a, b, ab);
+    UnitBetween(a, c, ac);
+    if (alongAD)
+    {
+        UnitBetween(a, d, ad);
+        UnitCross(ad, ab, n);
+        StorePlane(n, a, out->plane[0]);
+        UnitCross(ac, ad, n);
+        StorePlane(n, a, out->plane[1]);
+        return;
+    }
+    UnitCross(ac, ab, n);
+    StorePlane(n, a, out->plane[0]);
+    UnitBetween(b, d, bd);
+    UnitBetween(c, d, cd);
+    UnitCross(bd, cd, n);
+    StorePlane(n, d, out->plane[1]);
+}
+
+const HeightFieldCell* HeightFieldGeom::CellShape(int i, int j, HeightFieldCell* scratch) const
+{
+    if (mCells)
+        return &mCells[i + j * mCellsPerSide];
+    ComputeCell(i, j, scratch);
+    return scratch;
 }
 
 void HeightFieldGeom::FillContact(dContactGeom* contact, const dReal* pos, const dReal* normal, dReal depth,
@@ -263,29 +369,15 @@ int HeightFieldGeom::BuriedContact(dGeomID other, const dReal* aabb, dContactGeo
 int HeightFieldGeom::CollideCell(int i, int j, dGeomID other, int room, int flags, dContactGeom* contacts,
                                  int stride)
 {
-    if (room <= 0)
+    if (room <= 0 || i < 0 || j < 0 || i >= mCellsPerSide || j >= mCellsPerSide)
         return 0;
     const int cellFlags = (int)(((unsigned)flags & 0xFFFF0000u) | kHeightFieldCellContacts);
-    int count = EdgeContacts(i, j, other, room, cellFlags, contacts, stride);
-    if (count >= room)
-        return count;
-    dVector3 a, b, c, d, ab, ac, bd, cd, n;
-    Corner(i, j, a);
-    Corner(i + 1, j, b);
-    Corner(i, j + 1, c);
-    Corner(i + 1, j + 1, d);
-    UnitBetween(a, b, ab);
-    UnitBetween(a, c, ac);
-    UnitCross(ac, ab, n);
-    count += TriangleContacts(i, j, n, dCalcVectorDot3(n, a), 0, other, room - count, cellFlags,
-                              Slot(contacts, stride, count), stride);
-    if (count >= room)
-        return count;
-    UnitBetween(b, d, bd);
-    UnitBetween(c, d, cd);
-    UnitCross(bd, cd, n);
-    count += TriangleContacts(i, j, n, dCalcVectorDot3(n, d), 1, other, room - count, cellFlags,
-                              Slot(contacts, stride, count), stride);
+    HeightFieldCell scratch;
+    const HeightFieldCell& cell = *CellShape(i, j, &scratch);
+    int count = EdgeContacts(i, j, cell, other, room, cellFlags, contacts, stride);
+    for (int which = 0; which < 2 && count < room; ++which)
+        count += TriangleContacts(i, j, which, cell.plane[which], other, room - count, cellFlags,
+                                  Slot(contacts, stride, count), stride);
     return count;
 }
 
@@ -303,34 +395,26 @@ int HeightFieldGeom::RayHit(const dReal* from, const dReal* dir, dReal length, d
 
 // Where an edge of the cell passes through the other shape: rays both ways along it, one contact at the
 // middle of the two hits.
-int HeightFieldGeom::EdgeContacts(int i, int j, dGeomID other, int room, int flags, dContactGeom* contacts,
-                                  int stride)
+int HeightFieldGeom::EdgeContacts(int i, int j, const HeightFieldCell& cell, dGeomID other, int room,
+                                  int flags, dContactGeom* contacts, int stride)
 {
-    dVector3 a, b, c, d, e, f;
+    dVector3 a, b, c, d;
     Corner(i, j, a);
     Corner(i + 1, j, b);
     Corner(i, j + 1, c);
     Corner(i + 1, j + 1, d);
-    Corner(i + 2, j, e);
-    Corner(i, j + 2, f);
-    const dReal* starts[3] = {b, b, c};
-    const dReal* ends[3] = {c, d, d};
-    dVector3 across[3];
-    UnitBetween(a, d, across[0]);
-    UnitBetween(c, e, across[1]);
-    UnitBetween(f, b, across[2]);
+    const int alongAD = SplitsAlongAD(i, j);
+    const dReal* starts[3] = {alongAD ? a : b, b, c};
+    const dReal* ends[3] = {alongAD ? d : c, d, d};
     dVector3 hits[3][2];
-    dVector3 normals[3];
     int hit[3][2];
     for (int k = 0; k < 3; ++k)
     {
         dVector3 dir, back;
-        UnitBetween(starts[k], ends[k], dir);
-        dReal length = dCalcPointsDistance3(starts[k], ends[k]);
+        LoadVector(cell.edgeDir[k], dir);
         dCopyNegatedVector3(back, dir);
-        UnitCross(dir, across[k], normals[k]);
-        hit[k][0] = RayHit(starts[k], dir, length, other, flags, hits[k][0]);
-        hit[k][1] = RayHit(ends[k], back, length, other, flags, hits[k][1]);
+        hit[k][0] = RayHit(starts[k], dir, cell.edgeLength[k], other, flags, hits[k][0]);
+        hit[k][1] = RayHit(ends[k], back, cell.edgeLength[k], other, flags, hits[k][1]);
     }
     int count = 0;
     for (int k = 0; k < 3 && count < room; ++k)
@@ -340,31 +424,35 @@ int HeightFieldGeom::EdgeContacts(int i, int j, dGeomID other, int room, int fla
         dVector3 mid, normal;
         dAddVectors3(mid, hits[k][0], hits[k][1]);
         dScaleVector3(mid, 0.5);
-        dCopyNegatedVector3(normal, normals[k]);
+        LoadVector(cell.edgeNormal[k], normal);
         FillContact(Slot(contacts, stride, count), mid, normal, PointDepth(other, mid), other);
         ++count;
     }
     return count;
 }
 
-// The plane of one triangle; only contacts inside the cell's square and the triangle's half are kept.
-int HeightFieldGeom::TriangleContacts(int i, int j, const dReal* normal, dReal offset, int upper,
-                                      dGeomID other, int room, int flags, dContactGeom* contacts, int stride)
+// The plane of one triangle (0: A-B-C or A-B-D, 1: D-C-B or A-D-C); only contacts inside the cell's square
+// and the triangle's half are kept.
+int HeightFieldGeom::TriangleContacts(int i, int j, int which, const float* plane, dGeomID other, int room,
+                                      int flags, dContactGeom* contacts, int stride)
 {
-    dGeomPlaneSetParams(mPlane, normal[0], normal[1], normal[2], offset);
+    dGeomPlaneSetParams(mPlane, plane[0], plane[1], plane[2], plane[3]);
     dContactGeom found[kHeightFieldCellContacts];
     int n = dCollide(other, mPlane, flags, found, sizeof(dContactGeom));
     const dReal c = mCellSize;
     const dReal x0 = i * c;
     const dReal z0 = j * c;
+    const int alongAD = SplitsAlongAD(i, j);
     int count = 0;
     for (int k = 0; k < n && count < room; ++k)
     {
         const dReal* p = found[k].pos;
         if (p[0] < x0 || p[0] > x0 + c || p[2] < z0 || p[2] > z0 + c)
             continue;
-        dReal uv = (p[0] - x0) / c + (p[2] - z0) / c;
-        if (upper ? uv < 1 : uv > 1)
+        dReal u = (p[0] - x0) / c, v = (p[2] - z0) / c;
+        // Which side of the diagonal: negative in triangle 0, positive in triangle 1, 0 on it (kept by both).
+        dReal side = alongAD ? v - u : u + v - 1;
+        if (which == 0 ? side > 0 : side < 0)
             continue;
         dVector3 flipped;
         dCopyNegatedVector3(flipped, found[k].normal);

@@ -64,17 +64,12 @@ void ExpectPoint(const dReal* got, dReal x, dReal y, dReal z, double tolerance =
     EXPECT_NEAR(z, got[2], tolerance);
 }
 
-int InLowerTriangle(const dContactGeom& c)
-{
-    dReal u = c.pos[0] - std::floor(c.pos[0]);
-    dReal v = c.pos[2] - std::floor(c.pos[2]);
-    return u + v <= 1;
-}
-
 TEST_F(HeightFieldTest, HeightsFollowTheTwoTrianglesOfACell)
 {
-    // One raised corner D of cell (0, 0), and a far column that differs from the near one.
-    SetNode(1, 1, 2);
+    // One raised corner D of the odd cell (1, 0) and of the even cell (0, 2), and a far column that differs
+    // from the near one.
+    SetNode(2, 1, 2);
+    SetNode(1, 3, 2);
     for (int j = 0; j < kNodes; ++j)
         SetNode(kCells, j, 3);
     HeightFieldGeom* field = Field();
@@ -82,12 +77,17 @@ TEST_F(HeightFieldTest, HeightsFollowTheTwoTrianglesOfACell)
     {
         float x, z, want;
     } cases[] = {
-        {0, 0, 1},
-        {1, 1, 2},
-        {0.25f, 0.25f, 1},
-        {0.5f, 0.5f, 1},
-        {0.75f, 0.75f, 1.5f},
-        {0.5f, 0.75f, 1.25f},
+        {1, 0, 1},
+        {2, 1, 2},
+        {1.25f, 0.25f, 1},
+        {1.5f, 0.5f, 1},
+        {1.75f, 0.75f, 1.5f},
+        {1.5f, 0.75f, 1.25f},
+        // Split along A-D: the diagonal runs through the raised corner.
+        {0.5f, 2.5f, 1.5f},
+        {0.75f, 2.25f, 1.25f},
+        {0.25f, 2.75f, 1.25f},
+        {0.25f, 2.25f, 1.25f},
         {4, 2, 3},
         {4.5f, 2, 3},
         {3.5f, 2, 2},
@@ -131,10 +131,10 @@ TEST_F(HeightFieldTest, ShapesOutsideTheSquareOrBuriedUnderIt)
 TEST_F(HeightFieldTest, ASphereSunkIntoATriangleGetsOnePlaneContact)
 {
     HeightFieldGeom* field = Field();
-    dGeomID ball = Keep(dCreateSphere(nullptr, 0.5), 0.25, 1.45, 0.25);
+    dGeomID ball = Keep(dCreateSphere(nullptr, 0.5), 1.25, 1.45, 0.25);
     std::vector<dContactGeom> c = Collide(field, ball);
     ASSERT_EQ(1u, c.size());
-    ExpectPoint(c[0].pos, 0.25, 0.95, 0.25);
+    ExpectPoint(c[0].pos, 1.25, 0.95, 0.25);
     ExpectPoint(c[0].normal, 0, -1, 0);
     EXPECT_NEAR(0.05, c[0].depth, 1e-6);
 
@@ -148,48 +148,65 @@ TEST_F(HeightFieldTest, ASphereSunkIntoATriangleGetsOnePlaneContact)
 TEST_F(HeightFieldTest, OnTheDiagonalBothTrianglesAndTheEdgeReport)
 {
     HeightFieldGeom* field = Field();
-    dGeomID ball = Keep(dCreateSphere(nullptr, 0.5), 0.5, 1.45, 0.5);
-    std::vector<dContactGeom> c = Collide(field, ball);
-    ASSERT_EQ(3u, c.size());
-    // Edge B-C first, then A-B-C, then D-C-B, both at u + v = 1.
-    ExpectPoint(c[0].pos, 0.5, 1.0, 0.5, 1e-6);
-    EXPECT_NEAR(0.05, c[0].depth, 1e-6);
-    ExpectPoint(c[1].pos, 0.5, 0.95, 0.5);
-    ExpectPoint(c[2].pos, 0.5, 0.95, 0.5);
-    for (const dContactGeom& k : c)
-        ExpectPoint(k.normal, 0, -1, 0);
+    // The odd cell (1, 0) is split along B-C, the even cell (0, 0) along A-D.
+    for (dReal x : {1.5, 0.5})
+    {
+        SCOPED_TRACE(x);
+        dGeomID ball = Keep(dCreateSphere(nullptr, 0.5), x, 1.45, 0.5);
+        std::vector<dContactGeom> c = Collide(field, ball);
+        ASSERT_EQ(3u, c.size());
+        // The diagonal edge first, then both triangles, on the diagonal.
+        ExpectPoint(c[0].pos, x, 1.0, 0.5, 1e-6);
+        EXPECT_NEAR(0.05, c[0].depth, 1e-6);
+        ExpectPoint(c[1].pos, x, 0.95, 0.5);
+        ExpectPoint(c[2].pos, x, 0.95, 0.5);
+        for (const dContactGeom& k : c)
+            ExpectPoint(k.normal, 0, -1, 0);
+    }
 }
 
 TEST_F(HeightFieldTest, ABoxAcrossTheDiagonalGetsAnEdgeContactInTheMiddle)
 {
     HeightFieldGeom* field = Field();
-    dGeomID box = Keep(dCreateBox(nullptr, 0.5, 0.5, 0.5), 0.5, 1.0, 0.5);
-    std::vector<dContactGeom> c = Collide(field, box);
-    ASSERT_EQ(7u, c.size());
-    ExpectPoint(c[0].pos, 0.5, 1.0, 0.5, 1e-6);
-    ExpectPoint(c[0].normal, 0, -1, 0);
-    EXPECT_NEAR(0.25, c[0].depth, 1e-6) << "the box's point depth there";
-    // Then the bottom corners, first those of A-B-C, then those of D-C-B.
-    for (int k = 1; k < 4; ++k)
-        EXPECT_TRUE(InLowerTriangle(c[k])) << k;
-    for (int k = 4; k < 7; ++k)
+    struct Case
     {
-        dReal uv = c[k].pos[0] + c[k].pos[2];
-        EXPECT_GE(uv, 1.0) << k;
-    }
-    for (int k = 1; k < 7; ++k)
+        dReal x;
+        // Which side of the cell's diagonal a bottom corner at (u, v) lies on: below 0 for the first
+        // triangle.
+        dReal (*side)(dReal u, dReal v);
+    } cases[] = {
+        {1.5, [](dReal u, dReal v) { return u + v - 1; }},
+        {0.5, [](dReal u, dReal v) { return v - u; }},
+    };
+    for (const Case& cell : cases)
     {
-        EXPECT_NEAR(0.75, c[k].pos[1], 1e-6);
-        EXPECT_NEAR(0.25, c[k].depth, 1e-6);
-    }
+        SCOPED_TRACE(cell.x);
+        dGeomID box = Keep(dCreateBox(nullptr, 0.5, 0.5, 0.5), cell.x, 1.0, 0.5);
+        std::vector<dContactGeom> c = Collide(field, box);
+        ASSERT_EQ(7u, c.size());
+        ExpectPoint(c[0].pos, cell.x, 1.0, 0.5, 1e-6);
+        ExpectPoint(c[0].normal, 0, -1, 0);
+        EXPECT_NEAR(0.25, c[0].depth, 1e-6) << "the box's point depth there";
+        // Then the bottom corners, first those of the first triangle, then those of the second.
+        for (int k = 1; k < 7; ++k)
+        {
+            dReal side = cell.side(c[k].pos[0] - std::floor(cell.x), c[k].pos[2]);
+            if (k < 4)
+                EXPECT_LE(side, 0) << k;
+            else
+                EXPECT_GE(side, 0) << k;
+            EXPECT_NEAR(0.75, c[k].pos[1], 1e-6);
+            EXPECT_NEAR(0.25, c[k].depth, 1e-6);
+        }
 
-    // With less room the same contacts come, cut in the same order.
-    for (int room : {1, 3})
-    {
-        std::vector<dContactGeom> cut = Collide(field, box, room);
-        ASSERT_EQ((size_t)room, cut.size());
-        for (int k = 0; k < room; ++k)
-            ExpectPoint(cut[k].pos, c[k].pos[0], c[k].pos[1], c[k].pos[2]);
+        // With less room the same contacts come, cut in the same order.
+        for (int room : {1, 3})
+        {
+            std::vector<dContactGeom> cut = Collide(field, box, room);
+            ASSERT_EQ((size_t)room, cut.size());
+            for (int k = 0; k < room; ++k)
+                ExpectPoint(cut[k].pos, c[k].pos[0], c[k].pos[1], c[k].pos[2]);
+        }
     }
 }
 
