@@ -7,8 +7,6 @@
 namespace
 {
 
-constexpr Mat4 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-
 float gFarClip = D3D_DEFAULT_FAR_CLIP;
 float gObjDistance = 1.0f;
 
@@ -55,13 +53,13 @@ void UpdateViewProj()
 
 } // namespace
 
-Mat4 D3dCurWorldMatrix = kIdentity;
-Mat4 D3dCurInvWorldMatrix = kIdentity;
-Mat4 D3dCurViewMatrix = kIdentity;
-Mat4 D3dCurProjMatrix = kIdentity;
-Mat4 D3dCurWorldViewMatrix = kIdentity;
-Mat4 D3dCurWorldViewProjMatrix = kIdentity;
-Mat4 D3dCurViewProjMatrix = kIdentity;
+Mat4 D3dCurWorldMatrix = kMat4Identity;
+Mat4 D3dCurInvWorldMatrix = kMat4Identity;
+Mat4 D3dCurViewMatrix = kMat4Identity;
+Mat4 D3dCurProjMatrix = kMat4Identity;
+Mat4 D3dCurWorldViewMatrix = kMat4Identity;
+Mat4 D3dCurWorldViewProjMatrix = kMat4Identity;
+Mat4 D3dCurViewProjMatrix = kMat4Identity;
 int D3dProjChangeCount = 0;
 float D3dClipPlanes[D3D_NUM_CLIP_PLANES][4];
 Vec3 D3dCameraPos = {0.0f, 0.0f, 0.0f};

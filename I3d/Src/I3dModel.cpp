@@ -14,8 +14,6 @@
 namespace
 {
 
-const Mat4 IDENTITY = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-
 // A zeroed array of count elements; NULL for 0 (no failure) and on failure (*failed set).
 void* AllocArray(int count, size_t size, int* failed)
 {
@@ -35,7 +33,7 @@ void InitArrays(MDL3* model)
 {
     for (int i = 0; i < model->numNodes; i++)
     {
-        model->nodes[i].matrix = IDENTITY;
+        model->nodes[i].matrix = kMat4Identity;
         model->nodes[i].materialId = -1;
     }
     for (int i = 0; i < model->numMaterials; i++)

@@ -15,7 +15,6 @@
 namespace
 {
 
-const Mat4 IDENTITY = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 constexpr unsigned ALPHA_OPAQUE = 0xFF000000u;
 
 struct DrawSettings
@@ -73,7 +72,7 @@ void StageWrap(int stage)
 // The identity with (u, v) as the translation of 2-D texture coordinates (row 2).
 void SetOffsetMatrix(int stage, const float* uv)
 {
-    Mat4 m = IDENTITY;
+    Mat4 m = kMat4Identity;
     m.m[2][0] = uv[0];
     m.m[2][1] = uv[1];
     D3dSetTexMatrix(stage, &m);

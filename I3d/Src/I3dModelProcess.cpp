@@ -7,8 +7,6 @@
 namespace
 {
 
-const Mat4 IDENTITY = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-
 float Axis(const Vec3* v, int axis)
 {
     return axis == 0 ? v->x : axis == 1 ? v->y : v->z;
@@ -149,7 +147,7 @@ void I3dModelProcessBounds(MDL3* model)
         NodeBounds(model, &model->nodes[i]);
     MDL3NODE* root = &model->nodes[0];
     BoundsWalk w = {model, &root->bounds, root->numTris <= 0};
-    ExtendByNode(&w, root, &IDENTITY);
+    ExtendByNode(&w, root, &kMat4Identity);
 }
 
 void I3dSphereRitter(const MDL3VERTEX* vertices, const uint16_t* indices, int count, Vec3* centre,

@@ -16,7 +16,6 @@
 namespace
 {
 
-const Mat4 IDENTITY = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 constexpr int STENCIL_ALL = -1; // 0xFFFFFFFF
 
 struct ShadowBuilder
@@ -183,9 +182,9 @@ void I3dShadowDarken()
 {
     D3dSetZWriteEnable(0);
     D3dSetZFunc(D3DCMP_ALWAYS);
-    D3dSetWorldMatrix(&IDENTITY);
-    D3dSetViewMatrix(&IDENTITY);
-    D3dSetProjMatrix(&IDENTITY);
+    D3dSetWorldMatrix(&kMat4Identity);
+    D3dSetViewMatrix(&kMat4Identity);
+    D3dSetProjMatrix(&kMat4Identity);
     D3dSetAlphaBlendEnable(1);
     D3dSetSrcBlend(D3DBLEND_SRCALPHA);
     D3dSetDestBlend(D3DBLEND_INVSRCALPHA);

@@ -17,7 +17,6 @@ constexpr int kQuadIndices = 6;
 constexpr DWORD kUsage = D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
 constexpr float kCornerUv[kQuadVertices][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
 constexpr float kPrefillUv[kQuadVertices][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-constexpr Mat4 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 UINT VertexBytes()
 {
@@ -297,7 +296,7 @@ int I3dSpriteBatchDraw()
     int r = 0;
     if (device && b.buffer)
     {
-        D3dSetWorldMatrix(&kIdentity);
+        D3dSetWorldMatrix(&kMat4Identity);
         D3dForgetBufferBindings();
         int ready = SUCCEEDED(device->SetVertexShader(I3D_SPRITE_FVF)) &&
                     SUCCEEDED(device->SetStreamSource(0, b.buffer, sizeof(I3dSpriteVertex)));

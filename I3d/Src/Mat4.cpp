@@ -9,7 +9,6 @@ namespace
 {
 constexpr float SINGULAR_DET = 1e-8f;
 
-const Mat4 IDENTITY = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 } // namespace
 
 Vec3* Mat4TransformPoint(const Vec3* in, const Mat4* m, Vec3* out)
@@ -59,11 +58,11 @@ Mat4* Mat4Transpose(const Mat4* m, Mat4* out)
 
 Mat4* Mat4InverseRigid(const Mat4* m, Mat4* out)
 {
-    Mat4 translate = IDENTITY;
+    Mat4 translate = kMat4Identity;
     translate.m[3][0] = -m->m[3][0];
     translate.m[3][1] = -m->m[3][1];
     translate.m[3][2] = -m->m[3][2];
-    Mat4 rotate = IDENTITY;
+    Mat4 rotate = kMat4Identity;
     for (int i = 0; i < 3; i++)
     {
         for (int j = 0; j < 3; j++)
@@ -134,7 +133,7 @@ int Mat4IsIdentity(const Mat4* m)
     {
         for (int j = 0; j < 4; j++)
         {
-            if (m->m[i][j] != IDENTITY.m[i][j])
+            if (m->m[i][j] != kMat4Identity.m[i][j])
                 return 0;
         }
     }
@@ -218,4 +217,19 @@ float Mat4GetHeading(const Mat4* m)
 float Mat4GetRoll(const Mat4* m)
 {
     return I3dAcos(m->m[3][1] - m->m[0][1]);
+}
+
+Mat4* Mat4InitIdentity(Mat4* m)
+{
+    *m = kMat4Identity;
+    return m;
+}
+
+Mat4* Mat4InitTranslation(Mat4* m, float x, float y, float z)
+{
+    *m = kMat4Identity;
+    m->m[3][0] = x;
+    m->m[3][1] = y;
+    m->m[3][2] = z;
+    return m;
 }

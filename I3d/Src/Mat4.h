@@ -11,6 +11,12 @@ struct Mat4
 
 static_assert(sizeof(Mat4) == 16 * sizeof(float));
 
+constexpr Mat4 kMat4Identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+Mat4* Mat4InitIdentity(Mat4* m);
+// No rotation, the translation (x, y, z) in the fourth row.
+Mat4* Mat4InitTranslation(Mat4* m, float x, float y, float z);
+
 // out = (in, 1) x m, without a divide. in may equal out.
 Vec3* Mat4TransformPoint(const Vec3* in, const Mat4* m, Vec3* out);
 // out = in x the upper 3x3 of m. in may equal out.

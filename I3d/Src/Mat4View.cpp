@@ -5,7 +5,6 @@
 namespace
 {
 const Mat4 ZERO = {};
-const Mat4 IDENTITY = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 // m = m x T(pos), which for an affine m moves its fourth row by pos.
 void PostTranslate(Mat4* m, const Vec3* pos)
@@ -20,7 +19,7 @@ void PostTranslate(Mat4* m, const Vec3* pos)
 
 Mat4* ViewFromAngles(Mat4* view, const Vec3* pos, float roll, float pitch, float heading)
 {
-    Mat4 camera = IDENTITY;
+    Mat4 camera = kMat4Identity;
     Mat4RotateZ(&camera, roll);
     Mat4RotateX(&camera, pitch);
     Mat4RotateY(&camera, heading);

@@ -22,13 +22,6 @@ BBox BoxOf(const float (&box)[6])
     return out;
 }
 
-void IdentityMatrix(Mat4* m)
-{
-    memset(m, 0, sizeof *m);
-    for (int i = 0; i < 4; ++i)
-        m->m[i][i] = 1.0f;
-}
-
 int CollideHit(const EntQuery* q, const BBox* box)
 {
     if (q->type == ENT_QUERY_BOUNDS_SEGMENT)
@@ -45,7 +38,7 @@ int CollideHit(const EntQuery* q, const BBox* box)
 
 Ent3Base::Ent3Base()
 {
-    IdentityMatrix(&mMatrix);
+    Mat4InitIdentity(&mMatrix);
 }
 
 Ent3Base::~Ent3Base()

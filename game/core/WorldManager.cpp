@@ -35,13 +35,6 @@ constexpr uint32_t kNonRenderCleared = OBJ_FLAG_RENDER | OBJ_FLAG_FIXED_STEP | O
 // GetPos of a class without a position writes nothing: this stays, and lies in no static cell.
 constexpr float kNoPosition = -1.0e30f;
 
-void IdentityMatrix(Mat4* m)
-{
-    memset(m, 0, sizeof *m);
-    for (int i = 0; i < 4; ++i)
-        m->m[i][i] = 1.0f;
-}
-
 Obj3Base* ObjectOf(Ent* e)
 {
     return e ? static_cast<Obj3Base*>(e->object) : nullptr;
@@ -85,7 +78,7 @@ struct WorldManager::LoadLine
 
 WorldManager::WorldManager()
 {
-    IdentityMatrix(&mListenerMatrix);
+    Mat4InitIdentity(&mListenerMatrix);
     mPhysics = WorldGetPhysics();
     if (mPhysics)
         mPhysics->acquire(0.0f, kWorldGravityY, 0.0f);
@@ -442,7 +435,8 @@ void WorldManager::SetProjection(const View& view)
     else
     {
         // The aspect of the whole screen, as split views always had it.
-        float aspect = D3dScreen.screenWidth > 0 ? (float)D3dScreen.screenHeight / (float)D3dScreen.screenWidth : 0.75f;
+        float aspect =
+            D3dScreen.screenWidth > 0 ? (float)D3dScreen.screenHeight / (float)D3dScreen.screenWidth : 0.75f;
         Mat4Perspective(&projection, view.fov, aspect, kWorldNearPlane, visDistace);
     }
     D3dSetProjMatrix(&projection);
@@ -454,7 +448,7 @@ void WorldManager::DrawFade(ViewFade* fade)
     if (alpha < 0)
         return;
     Mat4 identity;
-    IdentityMatrix(&identity);
+    Mat4InitIdentity(&identity);
     D3dSetWorldMatrix(&identity);
     D3dSetViewMatrix(&identity);
     D3dSetProjMatrix(&identity);
@@ -529,7 +523,7 @@ int WorldManager::SetWindowEntity(int viewport, Obj3Base* camera)
     if (viewport == 0 && !camera)
     {
         Vec3Set(&mListenerPos, kWorldListenerAway, kWorldListenerAway, kWorldListenerAway);
-        IdentityMatrix(&mListenerMatrix);
+        Mat4InitIdentity(&mListenerMatrix);
     }
     return 0;
 }

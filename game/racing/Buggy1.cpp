@@ -35,14 +35,6 @@ constexpr const char* kTerrainClasses[] = {"Terrain", "Terrain2"};
 VarDb* gTuningTable = nullptr;
 int gWorldHeld = 0;
 
-Mat4 Identity()
-{
-    Mat4 m;
-    memset(&m, 0, sizeof m);
-    m.m[0][0] = m.m[1][1] = m.m[2][2] = m.m[3][3] = 1;
-    return m;
-}
-
 int IsTerrainObject(Obj3Base* o)
 {
     if (!o || !o->mNode || o->mNode->dead || !o->mNode->cls)
@@ -75,7 +67,7 @@ int MowerDataNameSafe(const char* name)
 
 Buggy1::Buggy1()
 {
-    mRotation = Identity();
+    Mat4InitIdentity(&mRotation);
 }
 
 Buggy1::~Buggy1()
@@ -153,7 +145,7 @@ int Buggy1::OnCreate(Ent*)
     mController = -1;
     mPad = -1;
     mPadState = SlControllerGetNull();
-    mRotation = Identity();
+    Mat4InitIdentity(&mRotation);
     Mat4RotateY(&mRotation, mHeading);
     RacerList::Add(this);
     mIsAI = 1;
@@ -221,7 +213,7 @@ void Buggy1::PlaceOnGrid()
     float h;
     if (TerrainHeight(mPos.x, mPos.z, &h) == 0)
         mPos.y = h + kMowerSpawnLift;
-    mRotation = Identity();
+    Mat4InitIdentity(&mRotation);
     Mat4RotateY(&mRotation, mHeading);
     Place(&mRotation, &mPos);
     UpdateWorldMatrix();
@@ -458,7 +450,7 @@ void Buggy1::PlayDriveSound(int, float) {}
 
 int Buggy1::UpdateTransform()
 {
-    mRotation = Identity();
+    Mat4InitIdentity(&mRotation);
     Mat4RotateX(&mRotation, kTransformPitch);
     return 1;
 }

@@ -9,13 +9,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 int DriveTrain::sSteerDifferential = 1;
 int DriveTrain::sChassisReaction = 0;
 
 namespace
 {
-constexpr float kTwoPi = 6.2831853f;
 constexpr float kSecondsPerMinute = 60.0f;
 constexpr int kFrontWheels[2] = {MOWER_WHEEL_FL, MOWER_WHEEL_FR};
 constexpr int kRearWheels[2] = {MOWER_WHEEL_RL, MOWER_WHEEL_RR};
@@ -51,13 +51,6 @@ void FlatAxis(const Mat4* rotation, int r, Vec3* axis)
     if (!(length > kDriveMinDirLength) || !std::isfinite(length))
         return;
     Vec3Scale(&flat, 1 / length, axis);
-}
-
-void Identity(Mat4* m)
-{
-    memset(m, 0, sizeof *m);
-    for (int i = 0; i < 4; ++i)
-        m->m[i][i] = 1;
 }
 } // namespace
 
@@ -101,7 +94,7 @@ void DriveTrain::Reset()
     mGearRatio = kDriveOtherGearRatio;
     mInvGearRatio = 1 / kDriveOtherGearRatio;
     Vec3Set(&mPosition, 0, 0, 0);
-    Identity(&mRotation);
+    Mat4InitIdentity(&mRotation);
     mSpeed = 0;
     Vec3Set(&mVelocity, 0, 0, 0);
     Vec3Set(&mTravelDir, 0, 0, 0);
@@ -349,7 +342,7 @@ void DriveTrain::UpdateEngineSpeed()
     float w = std::fmax(rl->GetAngularSpeed(), rr->GetAngularSpeed());
     mGearRatio = GearRatio(mGearbox.mCurrent);
     mInvGearRatio = 1 / mGearRatio;
-    float raw = mInvGearRatio * mSpec->mFinalDrive * w / kTwoPi * kSecondsPerMinute;
+    float raw = mInvGearRatio * mSpec->mFinalDrive * w / (2 * std::numbers::pi_v<float>)*kSecondsPerMinute;
     mRpm = ClampRpm(raw, mIdleRpm);
 }
 

@@ -10,10 +10,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
 constexpr char kNoWaypointName[] = "";
 
 float Clamp(float v, float lo, float hi)
@@ -52,7 +52,7 @@ float SafeAcos(float c)
     if (c > 1)
         return 0;
     if (c < -1)
-        return kPi;
+        return std::numbers::pi_v<float>;
     return std::acos(c);
 }
 

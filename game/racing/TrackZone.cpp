@@ -18,13 +18,6 @@ constexpr float kCreatedWidth = 150.0f;
 constexpr float kCreatedHeight = 150.0f;
 constexpr int kCreatedAgl = 1;
 
-void Identity(Mat4* m)
-{
-    memset(m, 0, sizeof *m);
-    for (int i = 0; i < 4; ++i)
-        m->m[i][i] = 1;
-}
-
 // The inverse of a scale of 0 (or of something that is no size) flattens that axis.
 float InverseSize(float size)
 {
@@ -98,7 +91,7 @@ int TrackZone::Destroy()
 
 int TrackZone::UpdateTransform()
 {
-    Identity(&mWorldMatrix);
+    Mat4InitIdentity(&mWorldMatrix);
     mWorldMatrix.m[0][0] = mWidth;
     mWorldMatrix.m[1][1] = mHeight;
     mWorldMatrix.m[2][2] = mLength;
@@ -107,7 +100,7 @@ int TrackZone::UpdateTransform()
     mWorldMatrix.m[3][1] = mPos.y;
     mWorldMatrix.m[3][2] = mPos.z;
 
-    Identity(&mInvMatrix);
+    Mat4InitIdentity(&mInvMatrix);
     mInvMatrix.m[3][0] = -mPos.x;
     mInvMatrix.m[3][1] = -mPos.y;
     mInvMatrix.m[3][2] = -mPos.z;

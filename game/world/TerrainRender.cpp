@@ -27,18 +27,11 @@ constexpr float kLodMapOrigin = 0.3f;
 constexpr unsigned kLodMapColours[kTerLevels] = {0xFFC0C0FF, 0xFF8080BF, 0xFF40407F, 0xFF00003F};
 constexpr unsigned kLodMapHidden = 0x60808080;
 
-void Identity(Mat4* m)
-{
-    memset(m, 0, sizeof *m);
-    for (int i = 0; i < 4; ++i)
-        m->m[i][i] = 1.0f;
-}
-
 // Scale s, and the translation of two-component coordinates in the third row (where Direct3D takes it).
 Mat4 TexMatrix(float s, float u, float v)
 {
     Mat4 m;
-    Identity(&m);
+    Mat4InitIdentity(&m);
     m.m[0][0] = s;
     m.m[1][1] = s;
     m.m[2][0] = u;
@@ -310,7 +303,7 @@ void TerRender(TerrainGrid* grid)
         return;
     D3dSetTexMatrix(1, &grid->detailMatrix);
     Mat4 world;
-    Identity(&world);
+    Mat4InitIdentity(&world);
     world.m[0][0] = grid->scaleX;
     world.m[1][1] = grid->scaleY;
     world.m[2][2] = grid->scaleZ;
@@ -351,7 +344,7 @@ void TerRenderLodMap(TerrainGrid* grid)
     D3dSetAlphaArg1(0, D3DTA_TFACTOR);
     D3dSetColorOp(1, D3DTOP_DISABLE);
     Mat4 identity, projection;
-    Identity(&identity);
+    Mat4InitIdentity(&identity);
     D3dSetWorldMatrix(&identity);
     D3dSetViewMatrix(&identity);
     D3dSetProjMatrix(Mat4OrthoAspect(&projection));

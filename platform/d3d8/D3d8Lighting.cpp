@@ -1,12 +1,12 @@
 #include "D3d8Lighting.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace
 {
 constexpr float kMaxShininess = 128.0f;
 constexpr float kMaxSpotExponent = 128.0f;
-constexpr float kPi = 3.14159265358979f;
 
 void Colour(GLenum light, GLenum name, const D3DCOLORVALUE& c)
 {
@@ -78,7 +78,7 @@ void D3d8LightSend(int index, const D3DLIGHT8& l)
         return;
     }
     float dir[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
-    float cutoff = l.Phi * 0.5f * 180.0f / kPi;
+    float cutoff = l.Phi * 0.5f * 180.0f / std::numbers::pi_v<float>;
     glLightfv(light, GL_SPOT_DIRECTION, dir);
     glLightf(light, GL_SPOT_CUTOFF, cutoff < 90.0f ? (cutoff > 0.0f ? cutoff : 0.0f) : 90.0f);
     glLightf(light, GL_SPOT_EXPONENT, SpotExponent(l));

@@ -6,10 +6,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include <string>
-#include <unistd.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -284,4 +283,22 @@ TEST(Mat4, PitchAndRollOfIdentity)
 {
     EXPECT_NEAR(Mat4GetPitch(&IDENTITY), I3D_HALF_PI, 1e-6f);
     EXPECT_NEAR(Mat4GetRoll(&IDENTITY), I3D_HALF_PI, 1e-6f);
+}
+
+TEST(Mat4, InitialisersOverwriteEveryElement)
+{
+    Mat4 m;
+    for (auto& row : m.m)
+        for (float& v : row)
+            v = 7;
+    EXPECT_EQ(Mat4InitIdentity(&m), &m);
+    EXPECT_EQ(Mat4IsIdentity(&m), 1);
+    for (auto& row : m.m)
+        for (float& v : row)
+            v = 7;
+    EXPECT_EQ(Mat4InitTranslation(&m, 1, -2, 3), &m);
+    const float want[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, -2, 3, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(m.m[r][c], want[r][c]) << r << ", " << c;
 }
