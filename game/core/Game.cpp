@@ -1,5 +1,7 @@
 #include "Game.h"
 
+#include "D3dGamma.h"
+#include "D3dMaterial.h"
 #include "D3dStageState.h"
 #include "D3dState.h"
 #include "D3dTransform.h"
@@ -11,8 +13,12 @@
 #include "EntNull.h"
 #include "EntWalk.h"
 #include "GameConsole.h"
+#include "I3dModelDraw.h"
+#include "I3dModelRegistry.h"
 #include "I3dShapes.h"
 #include "I3dSpriteBatch.h"
+#include "I3dTexFile.h"
+#include "I3dTexTable.h"
 #include "LuaScript.h"
 #include "LuaScriptEntity.h"
 #include "Obj3Base.h"
@@ -52,7 +58,28 @@ namespace
 {
 constexpr const char* kDebugLogFile = "Debug.txt";
 constexpr int kDebugLogOutputs = 6; // file and debugger
+constexpr unsigned kDiscErrorColor = 0xffb0b0b0;
+constexpr const char16_t kDiscErrorText[] =
+    u"There's a problem with\nthe disc you're using.\n\nIt may be dirty or damaged.";
 int gRendering;
+int gDiscErrorShowing;
+
+// While loading, the window's messages are handled between steps, so that the desktop never takes the
+// window for hung; a quit request is left for the main loop.
+void PumpWindowMessages()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (msg.message == WM_QUIT)
+        {
+            PostQuitMessage((int)msg.wParam);
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
 
 void LogSessionLine(const char* what)
 {
@@ -91,7 +118,9 @@ void Game::Release()
 
 Game::Game()
 {
+    SlFileErrorSetHandler(DiscError);
     SlFileErrorSetEnabled(1);
+    D3dMaterialKeepAlpha = 1;
     mCursorFree = 0;
     ShowCursor(FALSE);
     mTrack = new (std::nothrow) TrackInfo();
@@ -99,10 +128,13 @@ Game::Game()
         profile = new (std::nothrow) Profile();
     ResetPlayerNames();
     mPad.BindPad(0);
+    SlProgressSetHandler(ProgressRender);
 }
 
 Game::~Game()
 {
+    SlProgressSetHandler(nullptr);
+    SlFileErrorSetHandler(nullptr);
     FreeConfigVars();
     FreeProfiles();
     delete mTrack;
@@ -246,6 +278,7 @@ void Game::Resize(int width, int height)
 
 void Game::InitGraphics()
 {
+    I3dModelSetCopyLoad(1);
     I3dShapesCreate();
     I3dSpriteBatchCreate(I3D_SPRITE_BATCH_SPRITES, I3D_SPRITE_BATCH_GROUPS);
     I3dSpriteBatchEnable(1);
@@ -257,6 +290,11 @@ void Game::InitGraphics()
         D3dSetMinFilter(stage, D3DTEXF_LINEAR);
         D3dSetMagFilter(stage, D3DTEXF_LINEAR);
     }
+    DataPath cursor = mDataPath;
+    cursor.SetFile(kGameCursorTexture);
+    mCursorTexture = I3dTexLoad(cursor.Path(), nullptr, 1);
+    if (mCursorTexture < 0)
+        SlLog(SL_LOG_GENERAL, "Game: cannot load the texture %s\n", cursor.Path());
     SetWorldViewport(0, 0, 1, 1);
 }
 
@@ -379,12 +417,11 @@ void Game::LoadGameData()
     SlProgress(1, "Reading game data");
     ReadGameData();
     SlProgress(1, "Menu precache");
-    DataPath tracks = mDataPath;
-    tracks.SetFile(kTrackListFile);
-    if (mTracks.Load(tracks.Path()) != 0)
-        SlLog(SL_LOG_GENERAL, "Game: no track list in %s\n", tracks.Path());
+    MenuPrecache();
     SlProgress(1, "Asset precache");
+    AssetPrecache();
     SlProgress(1, "");
+    LoadSurfaces();
     SlProgress(1, "");
     RumbleInit();
     RunStartupScript();
@@ -475,6 +512,9 @@ void Game::FlushFonts()
 
 void Game::ShutdownGraphics()
 {
+    if (mCursorTexture >= 0)
+        I3dTexRelease(mCursorTexture);
+    mCursorTexture = -1;
     for (TextFont** font : {&mFontDebug, &mFontSmall, &mFontLarge, &mFontMenu, &mFontTitle})
     {
         delete *font;
@@ -484,12 +524,22 @@ void Game::ShutdownGraphics()
     I3dShapesRelease();
 }
 
+void Game::ApplyModelSwitches()
+{
+    I3dModelSetWireFrame(wireFrame);
+    I3dModelBeginFrame();
+    I3dModelSetDrawEnable(drawModels);
+    I3dModelSetSpareFlag1(1);
+    I3dModelSetNodeCulling(0);
+}
+
 void Game::ApplyProfileDetail()
 {
     const Profile* p = mProfiles[0];
     if (!p)
         return;
-    D3dSetFarClip(p->mDrawDistance * kGameFarClip + 200.0f);
+    D3dSetObjDistance(p->mObjectDetail + kGameObjectDistanceBase);
+    D3dSetFarClip(p->mDrawDistance * kGameFarClip + kGameFarClipBase);
     TerrainDetailSetDistance(p->mTerrainDetail * kTerrainDetailScale);
 }
 
@@ -503,6 +553,7 @@ int Game::Render()
     D3dSetClearZ(1.0f);
     D3dSetClearStencil(0);
     D3dClear(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    ApplyModelSwitches();
     ApplyProfileDetail();
     mWorld.Render();
     D3dSetViewportRel(mWorldViewport[0], mWorldViewport[1], mWorldViewport[2], mWorldViewport[3]);
@@ -583,6 +634,10 @@ int Game::Shutdown()
 {
     if (mProfiles[0] && mProfiles[0]->Save() != 0)
         SlLog(SL_LOG_GENERAL, "Game: the main player's profile could not be saved\n");
+    ReleaseMenuPrecache();
+    if (mSurfacesHeld && GameGetRacing())
+        GameGetRacing()->releaseSurfaces();
+    mSurfacesHeld = 0;
     SaveConfig(mSavePath.Path());
     FreeConfigVars();
     mWorld.Unload();
@@ -601,6 +656,7 @@ int Game::Shutdown()
         SlFree(mTimer);
     mTimer = nullptr;
     EntClassListDestroy();
+    ReleasePrecache();
     delete mConsole;
     mConsole = nullptr;
     ShutdownGraphics();
@@ -608,6 +664,78 @@ int Game::Shutdown()
         ScriptHost::Destroy();
     mScriptHost = nullptr;
     StopDebugLog();
+    SlTextUnload();
     mDataLoaded = 0;
     return 0;
+}
+
+int Game::ProgressRender(int, const char*)
+{
+    Game* game = sInstance;
+    if (!game)
+        return 0;
+    uint64_t now = SlTimeMs();
+    if (game->mProgressFrameDrawn && now - game->mLastProgressFrame < kGameProgressFrameMs)
+        return 0;
+    game->mLastProgressFrame = now;
+    game->mProgressFrameDrawn = 1;
+    PumpWindowMessages();
+    game->Render();
+    return 1;
+}
+
+void Game::DiscError(int, int)
+{
+    SlLog(SL_LOG_GENERAL, "Game: a data file could not be read\n");
+    if (!sInstance || gDiscErrorShowing)
+        return;
+    gDiscErrorShowing = 1;
+    sInstance->DrawDiscError();
+    gDiscErrorShowing = 0;
+}
+
+void Game::DrawDiscError()
+{
+    if (!D3dScreen.device || !mFontMenu || gRendering)
+        return;
+    D3dSetClearColor(0, 0, 0);
+    D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    if (D3dBeginScene() != 0)
+        return;
+    mFontMenu->MakeCurrent();
+    mFontMenu->hAlign = TEXT_ALIGN_CENTRE;
+    mFontMenu->vAlign = TEXT_ALIGN_CENTRE;
+    mFontMenu->DrawTextColored((float)D3dScreen.screenWidth / 2, (float)D3dScreen.screenHeight / 3,
+                               kDiscErrorColor, kDiscErrorText);
+    mFontMenu->Flush();
+    D3dEndScene();
+    D3dPresent();
+}
+
+void Game::ApplyProfileSettings()
+{
+    const Profile* p = mProfiles[0];
+    if (!p)
+        return;
+    for (int pad = 0; pad < kGamePads; ++pad)
+        RumbleSetStrength(pad, p->mVibration);
+    D3dSetContrast(p->mContrast + 0.5f);
+    D3dSetBrightness((p->mBrightness - 0.5f) * 0.5f);
+    D3dSetGamma(p->mGamma - 0.5f);
+}
+
+void Game::ApplyDefaultDetail()
+{
+    struct Detail
+    {
+        uint8_t effects;
+        float level;
+    };
+    static const Detail kDetails[] = {{0, 0.1f}, {1, 0.5f}, {1, 0.9f}};
+    Profile* p = mProfiles[0];
+    if (!p || defaultDetail < 0 || defaultDetail > 2)
+        return;
+    const Detail& d = kDetails[defaultDetail];
+    p->mDrawDust = p->mDrawClouds = d.effects;
+    p->mDrawDistance = p->mObjectDetail = p->mTerrainDetail = d.level;
 }

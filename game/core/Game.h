@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+struct MDL3;
 class GameConsole;
 class TextFont;
 class LuaScript;
@@ -35,6 +36,15 @@ constexpr int kGameLocalPlayers = 4;
 constexpr float kGameFarClip = 1200.0f;
 constexpr const char* kGameStartupScript = "StartupQuick.lua";
 constexpr const char* kGameMowerDataFile = "MowerData.ini";
+constexpr const char* kGameSurfacesFile = "Surfaces.ini";
+constexpr const char* kGameCursorTexture = "Cursor1.dds";
+constexpr const char* kGameMenuOverlayTexture = "Menu\\MenuOverlay2.dds";
+// While loading, a frame is drawn (and the window's messages handled) at most this often.
+constexpr uint64_t kGameProgressFrameMs = 66;
+constexpr int kGamePrecacheEntries = 40;
+// The profile's far-clip slider covers this much beyond the first 200 units.
+constexpr float kGameFarClipBase = 200.0f;
+constexpr float kGameObjectDistanceBase = 0.5f;
 
 class Game
 {
@@ -61,6 +71,25 @@ class Game
     void SetCursorMode(HWND window, int free);
     void SetCursorFree(uint8_t free);
     void SetMenuMouse(int on);
+
+    // The progress handler while the game data loads: draws a frame when kGameProgressFrameMs have passed
+    // since the last one and answers 1, else 0.
+    static int ProgressRender(int step, const char* text);
+    // The file-error handler: a screen saying the disc may be damaged, drawn once; the game goes on.
+    static void DiscError(int a, int b);
+
+    // Profile 0's display and vibration settings to the device and the pads.
+    void ApplyProfileSettings();
+    // Profile 0's detail settings from "defaultDetail" (0 low, 1 medium, 2 high).
+    void ApplyDefaultDetail();
+    // A data file kept loaded for the whole run: 0, or -1 when it failed or the table is full.
+    int PrecacheModel(const char* file);
+    int PrecacheTexture(const char* file);
+    void MenuPrecache();
+    void ReleaseMenuPrecache();
+    void AssetPrecache();
+    // The surface table from "Surfaces.ini", held until shutdown.
+    void LoadSurfaces();
 
     void StartLevel();
     void SetStatusMessage(const char* text);
@@ -151,6 +180,14 @@ class Game
     int32_t mEditMode = 0;
     int32_t mMenuMouse = 0;
     int32_t mInputEnabled = 1;
+    int32_t mCursorTexture = -1;
+    MDL3* mPrecacheModels[kGamePrecacheEntries] = {};
+    int32_t mNumPrecacheModels = 0;
+    int32_t mPrecacheTextures[kGamePrecacheEntries] = {};
+    int32_t mNumPrecacheTextures = 0;
+    uint8_t mMenuPrecached = 0;
+    int32_t mMenuOverlayTexture = -1;
+    int32_t mSurfacesHeld = 0;
     char mStatusText[128] = {};
     float mStatusTime = 0;
     float mWorldViewport[4] = {0, 0, 1, 1};
@@ -210,10 +247,15 @@ class Game
     void BindLastPadToRacer0();
     void FinishRacer(int i);
     void FreeIntroScript();
+    void ReleasePrecache();
+    void ApplyModelSwitches();
+    void DrawDiscError();
 
     static Game* sInstance;
     static int sReferences;
 
     int32_t mFpsMs = 0;
     int32_t mFpsFrames = 0;
+    uint64_t mLastProgressFrame = 0;
+    int32_t mProgressFrameDrawn = 0;
 };

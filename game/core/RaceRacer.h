@@ -39,6 +39,10 @@ struct GameRacing
     void (*freeData)();
     // Every roster entry free for the next race.
     void (*clearRosterUsed)();
+    // Takes one reference to the surface table and fills it from the surfaces file: 0, or -1 without memory.
+    int (*loadSurfaces)(const char* path);
+    // Gives that reference back.
+    void (*releaseSurfaces)();
 };
 
 // Set before the Game loads its data; NULL leaves the racing data out.

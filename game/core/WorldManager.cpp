@@ -8,6 +8,8 @@
 #include "D3dTransform.h"
 #include "D3dViewport.h"
 #include "Dx8Kernel.h"
+#include "I3dModelDraw.h"
+#include "I3dShadow.h"
 #include "Mat4View.h"
 
 #include "Ent3Base.h"
@@ -417,6 +419,7 @@ void WorldManager::Render()
     EntSend(mSkyBox, EntMsg::SetVisible, 0, EntArgFromInt(drawSky));
     EntSend(mSkyDome, EntMsg::SetVisible, 0, EntArgFromInt(drawSky));
     EntSend(mParticles, EntMsg::SetVisible, 0, EntArgFromInt(drawParticles));
+    I3dModelSetDistanceScale(D3dGetObjDistance());
     int count = WorldViewportCount(mNumViewports);
     for (int i = 0; i < count; ++i)
     {
@@ -467,6 +470,22 @@ void WorldManager::DrawFade(ViewFade* fade)
     D3dSetZEnable(1);
 }
 
+// The entities' shadow volumes count into the stencil buffer, then the counted pixels are darkened.
+void WorldManager::RenderShadows()
+{
+    Mat4 view, projection;
+    D3dGetViewMatrix(&view);
+    D3dGetProjMatrix(&projection);
+    I3dShadowVolumeStates();
+    EntSendTree(mWorldNode, EntMsg::RenderShadow, 0, nullptr, nullptr);
+    I3dShadowDarken();
+    D3dSetViewMatrix(&view);
+    D3dSetProjMatrix(&projection);
+    D3dSetZFunc(D3DCMP_LESSEQUAL);
+    D3dSetZWriteEnable(1);
+    D3dSetCullMode(D3DCULL_CCW);
+}
+
 void WorldManager::RenderViewport(int viewport)
 {
     if (!ValidViewport(viewport) || !mCameras[viewport])
@@ -487,6 +506,8 @@ void WorldManager::RenderViewport(int viewport)
     EntSend(mSun, EntMsg::SetPos, 0, &view.position);
     SetProjection(view);
     EntSendTreeUntil(mWorldNode, EntMsg::Render, 0, nullptr, nullptr);
+    if (drawShadows)
+        RenderShadows();
     EntSend(mSun, EntMsg::RenderOverlay);
     camera->RenderOverlayTree();
     DrawFade(&mFades[viewport]);

@@ -63,6 +63,7 @@ class WorldManager
     // The viewport's camera view, the Render walk, the overlays and the fade's alpha. Nothing without a
     // camera or when the camera gives no view.
     void RenderViewport(int viewport);
+    void RenderShadows();
 
     void Pause() { mPaused = 1; }
     void Unpause() { mPaused = 0; }

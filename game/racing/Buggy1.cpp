@@ -15,6 +15,7 @@
 #include "SlController.h"
 #include "SlLog.h"
 #include "SlRand.h"
+#include "SurfaceTable.h"
 #include "VarDb.h"
 #include "Waypoint.h"
 
@@ -33,7 +34,7 @@ constexpr float kStartReverseTimer = 0.1f;
 constexpr const char* kTerrainClasses[] = {"Terrain", "Terrain2"};
 
 VarDb* gTuningTable = nullptr;
-int gWorldHeld = 0;
+int gReferencesHeld = 0;
 
 int IsTerrainObject(Obj3Base* o)
 {
@@ -96,9 +97,12 @@ int Buggy1::ClsInit(const char* dataFolder, int count)
     EntClassOf::ClsInit(dataFolder, count);
     VarDbFree(gTuningTable);
     gTuningTable = MowerTuningCreateTable();
-    if (!gWorldHeld)
+    if (!gReferencesHeld)
+    {
         PhysWorld::Acquire();
-    gWorldHeld = 1;
+        SurfaceTable::Acquire();
+    }
+    gReferencesHeld = 1;
     MowerSpecFillPresets();
     return 0;
 }
@@ -113,9 +117,12 @@ void Buggy1::ClsShutdown()
 {
     VarDbFree(gTuningTable);
     gTuningTable = nullptr;
-    if (gWorldHeld)
+    if (gReferencesHeld)
+    {
+        SurfaceTable::Release();
         PhysWorld::Release();
-    gWorldHeld = 0;
+    }
+    gReferencesHeld = 0;
     EntClassOf::ClsShutdown();
 }
 

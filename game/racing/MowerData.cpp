@@ -5,7 +5,7 @@
 #include "RaceRacer.h"
 #include "SlLog.h"
 #include "SlText.h"
-
+#include "SurfaceTable.h"
 
 namespace
 {
@@ -44,7 +44,16 @@ void ClearRosterUsed()
     gRoster.ClearUsed();
 }
 
-const GameRacing kRacing = {LoadData, MowerData::Free, ClearRosterUsed};
+int LoadSurfaces(const char* path)
+{
+    SurfaceTable::sPairTableSize = kSurfacePairTableSize;
+    SurfaceTable* table = SurfaceTable::Acquire();
+    if (!table)
+        return -1;
+    return table->Load(path);
+}
+
+const GameRacing kRacing = {LoadData, MowerData::Free, ClearRosterUsed, LoadSurfaces, SurfaceTable::Release};
 } // namespace
 
 int MowerData::Load(const char* path, const char* dataFolder)

@@ -1,16 +1,19 @@
 #include "Game.h"
 
+#include "Dx8Kernel.h"
 #include "Ent.h"
 #include "EntMsg.h"
 #include "EntSearch.h"
 #include "LuaScript.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
+#include "Rumble.h"
 #include "SaveStorage.h"
 #include "ScriptHost.h"
 #include "SlInput.h"
 #include "SlLog.h"
 #include "SlSystem.h"
+#include "SlTime.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +27,12 @@
 
 namespace
 {
+uint64_t gFakeMs = 0;
+uint64_t FakeClock()
+{
+    return gFakeMs;
+}
+
 // The game keeps its saves and its log in the program folder, which every test process of this program
 // shares: the tests take turns through a lock.
 class GameTest : public ::testing::Test
@@ -176,16 +185,89 @@ TEST_F(GameTest, WithoutDebugNothingIsLogged)
 
 TEST_F(GameTest, UpdateReturnsTheQuitRequestAndAdvancesGameTime)
 {
+    gFakeMs = 1000;
+    SlTimeSetSource(FakeClock);
     Game* game = Game::Get();
     game->Init(0, nullptr, nullptr, nullptr);
     EXPECT_EQ(game->Update(0), 0);
-    usleep(20000);
+    gFakeMs += 20;
     EXPECT_EQ(game->Update(0), 0);
-    EXPECT_GT(game->mGameTime, 0.0f);
-    EXPECT_LE(game->mGameTime - game->mLastGameTime, 0.033f + 1e-6f) << "the step is clamped to 33 ms";
+    EXPECT_FLOAT_EQ(game->mGameTime - game->mLastGameTime, 0.020f);
+    gFakeMs += 500;
+    EXPECT_EQ(game->Update(0), 0);
+    EXPECT_FLOAT_EQ(game->mGameTime - game->mLastGameTime, 0.033f) << "the step is clamped to 33 ms";
     game->RequestQuit();
     EXPECT_NE(game->Update(0), 0);
     game->Shutdown();
+    Game::Release();
+    SlTimeSetSource(nullptr);
+}
+
+// Loading steps report through the Game, which draws a frame when 66 ms have passed since its last one.
+TEST_F(GameTest, ProgressDrawsAFrameAtMostEvery66Milliseconds)
+{
+    gFakeMs = 5000;
+    SlTimeSetSource(FakeClock);
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    struct Step
+    {
+        uint64_t advanceMs;
+        int drawn;
+    } steps[] = {{0, 1}, {10, 0}, {55, 0}, {1, 1}, {65, 0}, {1, 1}, {400, 1}, {0, 0}};
+    for (const Step& step : steps)
+    {
+        gFakeMs += step.advanceMs;
+        EXPECT_EQ(SlProgress(1, "Reading game data"), step.drawn) << "at " << gFakeMs;
+    }
+    game->Shutdown();
+    Game::Release();
+    EXPECT_EQ(SlProgress(1, "after"), 0) << "the log handler again once the game is gone";
+    SlTimeSetSource(nullptr);
+}
+
+TEST_F(GameTest, DefaultDetailSetsTheMainProfilesDetail)
+{
+    Game* game = Game::Get();
+    struct Case
+    {
+        int detail;
+        uint8_t effects;
+        float level;
+    } cases[] = {{0, 0, 0.1f}, {1, 1, 0.5f}, {2, 1, 0.9f}};
+    Profile* p = game->mProfiles[0];
+    for (const Case& c : cases)
+    {
+        game->defaultDetail = c.detail;
+        game->ApplyDefaultDetail();
+        EXPECT_EQ(p->mDrawDust, c.effects) << c.detail;
+        EXPECT_EQ(p->mDrawClouds, c.effects) << c.detail;
+        EXPECT_FLOAT_EQ(p->mDrawDistance, c.level) << c.detail;
+        EXPECT_FLOAT_EQ(p->mObjectDetail, c.level) << c.detail;
+        EXPECT_FLOAT_EQ(p->mTerrainDetail, c.level) << c.detail;
+    }
+    game->defaultDetail = 7;
+    game->ApplyDefaultDetail();
+    EXPECT_FLOAT_EQ(p->mObjectDetail, 0.9f) << "an unknown level changes nothing";
+    Game::Release();
+}
+
+TEST_F(GameTest, ProfileSettingsReachThePadsAndTheDisplay)
+{
+    Game* game = Game::Get();
+    Profile* p = game->mProfiles[0];
+    p->mVibration = 0.25f;
+    p->mContrast = 0.75f;
+    p->mBrightness = 0.7f;
+    p->mGamma = 0.6f;
+    RumbleInit();
+    game->ApplyProfileSettings();
+    for (int pad = 0; pad < 4; ++pad)
+        EXPECT_FLOAT_EQ(RumbleGetChannel(pad)->strength, 0.475f) << pad; // 0.3 + 0.7 x 0.25
+    EXPECT_FLOAT_EQ(D3dScreen.contrast, 1.25f);
+    EXPECT_FLOAT_EQ(D3dScreen.brightness, 0.1f);
+    EXPECT_FLOAT_EQ(D3dScreen.gamma, 0.1f);
+    RumbleShutdown();
     Game::Release();
 }
 

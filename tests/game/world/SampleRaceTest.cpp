@@ -6,6 +6,7 @@
 #include "RaceRun.h"
 #include "SlLog.h"
 #include "SlSystem.h"
+#include "SurfaceTable.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,8 @@ class SampleRaceTest : public ::testing::Test
     {
         game->mProfiles[0]->SetDefaults(); // a default profile is not saved
         game->Shutdown();
+        EXPECT_EQ(SurfaceTable::References(), 0) << "the game and the mower class give the table back";
+        EXPECT_EQ(SurfaceTable::Instance(), nullptr);
         Game::Release();
         GameRemoveLibraries();
         testfiles::RemoveAll(mFolder + "Saves");
@@ -57,6 +60,16 @@ class SampleRaceTest : public ::testing::Test
     std::string mFolder;
     ProgramFolderLock mLock;
 };
+
+// Loading the game data reads "Surfaces.ini"; the mower class holds the table once more while it is set up.
+TEST_F(SampleRaceTest, TheSurfaceTableComesFromTheSurfacesFile)
+{
+    for (const char* name : {"Grass", "Dirt", "Tarmac", "HayBale", "Metal"})
+        EXPECT_NE(SurfaceTable::FindSurface(name), nullptr) << name;
+    EXPECT_EQ(SurfaceTable::FindSurface("Lava"), nullptr);
+    EXPECT_EQ(SurfaceTable::References(), 2);
+    EXPECT_FLOAT_EQ(SurfaceTable::FindSurface("Grass")->mu1, 1.2f);
+}
 
 TEST_F(SampleRaceTest, SixRacersFinishAPointsRaceOnTheFirstTrackAndThePlayerIsBooked)
 {
