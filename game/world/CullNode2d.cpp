@@ -1,5 +1,7 @@
 #include "CullNode2d.h"
 
+#include "D3dCull.h"
+#include "D3dTransform.h"
 #include "EntQuery.h"
 #include "VarDb.h"
 
@@ -123,6 +125,18 @@ int CullNode2d::Pick(PickQuery* q)
     Ray ray;
     RaySet(&ray, &q->origin, &q->direction);
     return BBoxRayTest(&box, &ray, 0.0f, kPickRayLength);
+}
+
+int CullNode2d::Render()
+{
+    BBox box;
+    Vec3Set(&box.min, mWorldBox[0], mWorldBox[1], mWorldBox[2]);
+    Vec3Set(&box.max, mWorldBox[3], mWorldBox[4], mWorldBox[5]);
+    float farClip = D3dGetFarClip();
+    D3dSetFarClip(kCullFarDistance);
+    int visible = D3dWorldBBoxVisible(&box);
+    D3dSetFarClip(farClip);
+    return visible ? 1 : 0;
 }
 
 int CullNode2d::DebugRender()

@@ -12,6 +12,8 @@ constexpr float kCullGridYMax = 10000000.0f;
 // The y range of a cell's world box.
 constexpr float kCullWorldYMin = -40.0f;
 constexpr float kCullWorldYMax = 250.0f;
+// A cell further than this from the eye is not drawn, whatever the far clip of the frame.
+constexpr float kCullFarDistance = 500.0f;
 
 class CullNode2d : public EntClassOf<CullNode2d, Ent3Base>
 {
@@ -28,6 +30,8 @@ class CullNode2d : public EntClassOf<CullNode2d, Ent3Base>
     int SetVolume(void* p) override;
     // p = BBox* out: the grid box. Answers 1.
     int GetVolume(void* p) override;
+    // 1 (the walk draws the props under the cell) when the world box is in view within kCullFarDistance.
+    int Render() override;
     int Update(float dt, int timeMs) override;
     int FixedStep(float step) override;
     int PostUpdate(float dt, int timeMs) override;

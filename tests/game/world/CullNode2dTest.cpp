@@ -1,11 +1,24 @@
 #include "CullNode2d.h"
 #include "../core/WorldProbe.h"
+#include "D3dTransform.h"
 #include "EntWalk.h"
+#include "Mat4View.h"
 
 #include <cstdlib>
 
 namespace
 {
+// The camera at eye looking at target, with the world's projection (far plane 2500).
+void LookFrom(Vec3 eye, Vec3 target)
+{
+    Mat4 view, projection;
+    Vec3 up = {0.0f, 1.0f, 0.0f};
+    Mat4LookAt(&view, &eye, &target, &up);
+    Mat4Perspective(&projection, 1.0f, 0.75f, 0.1f, 2500.0f);
+    D3dSetViewMatrix(&view);
+    D3dSetProjMatrix(&projection);
+}
+
 BBox Box(float x0, float y0, float z0, float x1, float y1, float z1)
 {
     BBox b;
@@ -61,8 +74,9 @@ TEST_F(CullNode2dTest, SetVolumeGivesAnEndlessGridBoxAFlatWorldBoxAndTheCentre)
     EXPECT_EQ(EntSend(mCellNode, EntMsg::SetVolume, 0, nullptr), 0);
 }
 
-TEST_F(CullNode2dTest, PropsUnderACellAreNeitherUpdatedSteppedNorPushedButAreDrawn)
+TEST_F(CullNode2dTest, PropsUnderACellInViewAreNeitherUpdatedSteppedNorPushedButAreDrawn)
 {
+    LookFrom({136.0f, 10.0f, 150.0f}, {136.0f, 10.0f, 236.0f});
     EntSendTreeUntil(mWorldNode, EntMsg::Update, 0, EntArgFromFloat(0.02f), EntArgFromInt(20));
     EntSendTreeUntil(mWorldNode, EntMsg::FixedStep, 0, EntArgFromFloat(kWorldStep), nullptr);
     EntSendTreeUntil(mWorldNode, EntMsg::PostUpdate, 0, EntArgFromFloat(0.02f), EntArgFromInt(20));
@@ -74,6 +88,34 @@ TEST_F(CullNode2dTest, PropsUnderACellAreNeitherUpdatedSteppedNorPushedButAreDra
     EXPECT_EQ(EntSendTreeUntil(mCellNode, EntMsg::ApplyForce, 0, &field, nullptr), 0);
     EXPECT_EQ(EntSendTreeUntil(mCellNode, EntMsg::ApplyRadialEffect, 0, nullptr, nullptr), 0);
     EXPECT_EQ(EntSendTreeUntil(mCellNode, EntMsg::DebugRender, 0, nullptr, nullptr), 1);
+}
+
+// The cell (x 100..172, z 200..272) is tested within 500 units, whatever the frame's far clip.
+TEST_F(CullNode2dTest, PropsUnderACellOutOfViewOrFarAwayAreNotDrawn)
+{
+    struct Case
+    {
+        const char* what;
+        Vec3 eye, target;
+        int drawn;
+    } cases[] = {
+        {"in front, near", {136, 10, 150}, {136, 10, 236}, 1},
+        {"inside the cell", {136, 10, 236}, {136, 10, 300}, 1},
+        {"behind the eye", {136, 10, 150}, {136, 10, 0}, 0},
+        {"to the side", {136, 10, 150}, {500, 10, 150}, 0},
+        {"in front, 450 away", {136, 10, -250}, {136, 10, 236}, 1},
+        {"in front, 600 away", {136, 10, -400}, {136, 10, 236}, 0},
+    };
+    D3dSetFarClip(1200.0f);
+    for (const Case& c : cases)
+    {
+        LookFrom(c.eye, c.target);
+        int before = mProp->mRenders;
+        EXPECT_EQ(EntSend(mCellNode, EntMsg::Render), c.drawn) << c.what;
+        EntSendTreeUntil(mWorldNode, EntMsg::Render, 0, nullptr, nullptr);
+        EXPECT_EQ(mProp->mRenders - before, c.drawn) << c.what;
+        EXPECT_EQ(D3dGetFarClip(), 1200.0f) << "the frame's far clip comes back";
+    }
 }
 
 TEST_F(CullNode2dTest, CollideAndPickEnterOnlyACellTheyTouch)
