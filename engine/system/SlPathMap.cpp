@@ -171,3 +171,12 @@ int SlPathToHost(const char* name, char* out, size_t size)
     }
     return 0;
 }
+
+const char* SlPathForMessage(const char* name, char* out, size_t size)
+{
+    if (!name)
+        return "(none)";
+    if (!out || size == 0 || SlPathToHost(name, out, size) != 0)
+        return name;
+    return out;
+}

@@ -18,3 +18,7 @@ const char* SlPathGetDataRoot();
 // out (size bytes) = the host path of name. Components that exist under another letter case take the
 // case found on disk; missing ones keep the case given. -1 (out emptied) when the result does not fit.
 int SlPathToHost(const char* name, char* out, size_t size);
+
+// The file as the user would look for it, for messages: the host path of name (separators turned, letter
+// case as found on disk), or name itself when it does not map. out holds size bytes.
+const char* SlPathForMessage(const char* name, char* out, size_t size);

@@ -192,7 +192,8 @@ int SlTextLoad(const char* path)
     int size = SlFileLoad(&text, path, 1);
     if (size < 0)
     {
-        SlLog(SL_LOG_GENERAL, "SlTextLoad: cannot read %s\n", path);
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "SlTextLoad: cannot read %s\n", SlPathForMessage(path, shown, sizeof shown));
         return -1;
     }
     return Store(path, static_cast<char*>(text), size);

@@ -294,7 +294,11 @@ void Game::InitGraphics()
     cursor.SetFile(kGameCursorTexture);
     mCursorTexture = I3dTexLoad(cursor.Path(), nullptr, 1);
     if (mCursorTexture < 0)
-        SlLog(SL_LOG_GENERAL, "Game: cannot load the texture %s\n", cursor.Path());
+    {
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "Game: cannot load the texture %s\n",
+              SlPathForMessage(cursor.Path(), shown, sizeof shown));
+    }
     SetWorldViewport(0, 0, 1, 1);
 }
 
@@ -404,7 +408,11 @@ void Game::RunStartupScript()
     DataPath path = mDataPath;
     path.SetFile(kGameStartupScript);
     if (mStartupScript->LoadFile(path.Path()) != 0)
-        SlLog(SL_LOG_GENERAL, "Game: the start-up script %s did not run\n", path.Path());
+    {
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "Game: the start-up script %s did not run\n",
+              SlPathForMessage(path.Path(), shown, sizeof shown));
+    }
 }
 
 void Game::LoadGameData()
@@ -436,7 +444,11 @@ void Game::ReadGameData()
     mowerData.SetFile(kGameMowerDataFile);
     int loaded = SlTextLoad(mowerData.Path());
     if (loaded < 0)
-        SlLog(SL_LOG_GENERAL, "Game: cannot read %s\n", mowerData.Path());
+    {
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "Game: cannot read %s\n",
+              SlPathForMessage(mowerData.Path(), shown, sizeof shown));
+    }
     const GameRacing* racing = GameGetRacing();
     if (racing)
         racing->loadData(mowerData.Path(), mDataPath.Path());

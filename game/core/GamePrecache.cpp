@@ -5,6 +5,7 @@
 #include "I3dTexTable.h"
 #include "RaceRacer.h"
 #include "SlLog.h"
+#include "SlPathMap.h"
 #include "SlSystem.h"
 
 namespace
@@ -54,7 +55,9 @@ int Game::PrecacheModel(const char* file)
     MDL3* model = I3dModelLoad(path.Path(), 1);
     if (!model)
     {
-        SlLog(SL_LOG_GENERAL, "Game: cannot load the model %s\n", path.Path());
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "Game: cannot load the model %s\n",
+              SlPathForMessage(path.Path(), shown, sizeof shown));
         return -1;
     }
     // A model's textures lie beside it.
@@ -75,7 +78,9 @@ int Game::PrecacheTexture(const char* file)
     int tex = I3dTexLoad(path.Path(), nullptr, 1);
     if (tex < 0)
     {
-        SlLog(SL_LOG_GENERAL, "Game: cannot load the texture %s\n", path.Path());
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "Game: cannot load the texture %s\n",
+              SlPathForMessage(path.Path(), shown, sizeof shown));
         return -1;
     }
     mPrecacheTextures[mNumPrecacheTextures++] = tex;
@@ -111,12 +116,15 @@ void Game::MenuPrecache()
     DataPath overlay = mDataPath;
     overlay.SetFile(kGameMenuOverlayTexture);
     mMenuOverlayTexture = I3dTexLoad(overlay.Path(), nullptr, 1);
+    char shown[SL_HOST_PATH_SIZE];
     if (mMenuOverlayTexture < 0)
-        SlLog(SL_LOG_GENERAL, "Game: cannot load the texture %s\n", overlay.Path());
+        SlLog(SL_LOG_GENERAL, "Game: cannot load the texture %s\n",
+              SlPathForMessage(overlay.Path(), shown, sizeof shown));
     DataPath tracks = mDataPath;
     tracks.SetFile(kTrackListFile);
     if (mTracks.Load(tracks.Path()) != 0)
-        SlLog(SL_LOG_GENERAL, "Game: no track list in %s\n", tracks.Path());
+        SlLog(SL_LOG_GENERAL, "Game: no track list in %s\n",
+              SlPathForMessage(tracks.Path(), shown, sizeof shown));
     mMenuPrecached = 1;
 }
 

@@ -10,6 +10,7 @@
 #include "ScriptHost.h"
 #include "SlController.h"
 #include "SlLog.h"
+#include "SlPathMap.h"
 #include "SlRand.h"
 
 #include <algorithm>
@@ -234,7 +235,11 @@ void Game::StartRaceIntro()
     path.SetFile(mTrack->script);
     if (mIntroScript->LoadFile(path.Path()) != 0)
     {
-        SlLog(SL_LOG_GENERAL, "Game: the intro script %s did not run, the intro is skipped\n", path.Path());
+        {
+            char shown[SL_HOST_PATH_SIZE];
+            SlLog(SL_LOG_GENERAL, "Game: the intro script %s did not run, the intro is skipped\n",
+                  SlPathForMessage(path.Path(), shown, sizeof shown));
+        }
         mIntroDone = 1;
     }
 }

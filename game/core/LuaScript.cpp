@@ -5,6 +5,7 @@
 #include "SlFile.h"
 #include "SlLog.h"
 #include "SlMem.h"
+#include "SlPathMap.h"
 #include "SlStr.h"
 #include "SlSystem.h"
 
@@ -76,7 +77,8 @@ int LuaScript::LoadFile(const char* path)
     if (size < 0)
     {
         char message[kScriptErrorSize];
-        snprintf(message, sizeof(message), "cannot read %s", path);
+        char shown[SL_HOST_PATH_SIZE];
+        snprintf(message, sizeof(message), "cannot read %s", SlPathForMessage(path, shown, sizeof shown));
         SetError(message);
         ReportLoadError(path);
         return -1;

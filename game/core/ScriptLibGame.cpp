@@ -20,6 +20,7 @@
 #include "SlInput.h"
 #include "SlLog.h"
 #include "SlMem.h"
+#include "SlPathMap.h"
 #include "SlRand.h"
 #include "SlSystem.h"
 #include "SlTime.h"
@@ -94,7 +95,9 @@ int LoadDataChunk(lua_State* L, const char* function)
     int size = SlFileLoad(&text, path.Path(), 0);
     if (size < 0)
     {
-        snprintf(message, sizeof message, "cannot read %.200s", path.Path());
+        char shown[SL_HOST_PATH_SIZE];
+        snprintf(message, sizeof message, "cannot read %.200s",
+                 SlPathForMessage(path.Path(), shown, sizeof shown));
         ReportCompileError(function, message);
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #include "ScriptPath.h"
 #include "SlLog.h"
+#include "SlPathMap.h"
 #include "SlStr.h"
 #include "SlText.h"
 #include "Utf16Text.h"
@@ -139,7 +140,8 @@ int TrackList::Load(const char* path)
     int cached = CacheText(path);
     if (cached < 0)
     {
-        SlLog(SL_LOG_GENERAL, "TrackList: cannot load %s\n", path ? path : "(none)");
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "TrackList: cannot load %s\n", SlPathForMessage(path, shown, sizeof shown));
         return -1;
     }
     int count = 0;

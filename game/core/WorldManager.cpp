@@ -20,6 +20,7 @@
 #include "EntWalk.h"
 #include "Obj3Base.h"
 #include "SlLog.h"
+#include "SlPathMap.h"
 #include "SlRand.h"
 #include "SlStr.h"
 #include "SlText.h"
@@ -166,7 +167,9 @@ int WorldManager::LoadEntityFile(const char* path, Ent* parent)
     StoreFileName(index, path);
     if (SlTextLoad(path) < 0)
     {
-        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: cannot read %s\n", path);
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: cannot read %s\n",
+              SlPathForMessage(path, shown, sizeof shown));
         return -1;
     }
     SlTextLineReader* reader = SlTextOpenLines(kEntityFileSection);

@@ -4,6 +4,7 @@
 #include "I3dTexTable.h"
 #include "RaceRacer.h"
 #include "SlLog.h"
+#include "SlPathMap.h"
 #include "SlText.h"
 #include "SurfaceTable.h"
 
@@ -61,7 +62,11 @@ int MowerData::Load(const char* path, const char* dataFolder)
     Free();
     int loaded = SlTextLoad(path);
     if (loaded < 0)
-        SlLog(SL_LOG_GENERAL, "MowerData: cannot read %s, built-in parts only\n", path ? path : "(null)");
+    {
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "MowerData: cannot read %s, built-in parts only\n",
+              SlPathForMessage(path, shown, sizeof shown));
+    }
     gChassis = ChassisCatalogue::Load(path);
     gEngines = EngineCatalogue::Load(path);
     gTires = TireCatalogue::Load(path);

@@ -1,6 +1,7 @@
 #include "SurfaceTable.h"
 
 #include "SlLog.h"
+#include "SlPathMap.h"
 #include "SlText.h"
 
 #include <cmath>
@@ -133,7 +134,9 @@ int SurfaceTable::Load(const char* path)
     Clear();
     if (SlTextLoad(path) < 0)
     {
-        SlLog(SL_LOG_GENERAL, "Surfaces: cannot read %s, no surfaces loaded\n", path ? path : "(null)");
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "Surfaces: cannot read %s, no surfaces loaded\n",
+              SlPathForMessage(path, shown, sizeof shown));
         return 0;
     }
     int count = 0;

@@ -4,6 +4,7 @@
 #include "I3dTexFile.h"
 #include "I3dTexTable.h"
 #include "SlLog.h"
+#include "SlPathMap.h"
 #include "SlStr.h"
 
 #include <cmath>
@@ -71,7 +72,9 @@ int LoadMap(TerrainGrid* grid, const char* path, float heightScale)
     I3dBitmap bmp;
     if (I3dBitmapFromTga(&bmp, file, nullptr) != 0)
     {
-        SlLog(SL_LOG_GENERAL, "Terrain: cannot read height map %s\n", file);
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "Terrain: cannot read height map %s\n",
+              SlPathForMessage(file, shown, sizeof shown));
         return -1;
     }
     int result = ReadHeights(grid, bmp, heightScale, file);

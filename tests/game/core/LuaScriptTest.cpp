@@ -94,6 +94,18 @@ TEST_F(LuaScriptTest, MissingFileIsALoadErrorNamingThePath)
     EXPECT_EQ(LSS_NOTLOADED, script->GetState());
 }
 
+// A data name with the game's backslashes is shown as the file the user would look for.
+TEST_F(LuaScriptTest, AMissingDataFileIsNamedByItsHostPath)
+{
+    LuaScript* script = mHost->CreateScript();
+    ASSERT_NE(nullptr, script);
+    std::string folder = TB_FIXTURES;
+    BeginBoxes();
+    EXPECT_EQ(-1, script->LoadFile((folder + "\\No_Such_Script.lua").c_str()));
+    EXPECT_EQ("cannot read " + folder + "/No_Such_Script.lua\n", script->GetErrorText());
+    TakeBoxes();
+}
+
 TEST_F(LuaScriptTest, PrecompiledChunksAreRefusedEverywhere)
 {
     LuaScript* binary = mHost->CreateScript();
