@@ -583,7 +583,8 @@ int Game::Shutdown()
 {
     if (mProfiles[0] && mProfiles[0]->Save() != 0)
         SlLog(SL_LOG_GENERAL, "Game: the main player's profile could not be saved\n");
-    SaveConfig(mSavePath.Path());
+    if (SaveConfig(mSavePath.Path()) != 0)
+        SlLog(SL_LOG_GENERAL, "Game: the configuration could not be saved in %s\n", mSavePath.Path());
     FreeConfigVars();
     mWorld.Unload();
     RumbleShutdown();
