@@ -370,6 +370,21 @@ void D3dErrorBox(HRESULT result, const char* file, int line)
     MessageBox(nullptr, text, "D3D8 Error", MB_OK);
 }
 
+int D3dHasFullScreenMode(int adapter, int width, int height, D3DFORMAT format)
+{
+    if (!D3dScreen.direct3d || adapter < 0)
+        return 0;
+    UINT count = D3dScreen.direct3d->GetAdapterModeCount((UINT)adapter);
+    for (UINT i = 0; i < count; ++i)
+    {
+        D3DDISPLAYMODE mode = {};
+        if (SUCCEEDED(D3dScreen.direct3d->EnumAdapterModes((UINT)adapter, i, &mode)) &&
+            (int)mode.Width == width && (int)mode.Height == height && mode.Format == format)
+            return 1;
+    }
+    return 0;
+}
+
 int D3dCreateDevice(int adapter, HWND window, int windowed, int width, int height, D3DFORMAT format,
                     unsigned flags)
 {

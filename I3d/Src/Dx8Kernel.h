@@ -81,6 +81,8 @@ const char* D3dFormatName(D3DFORMAT format);
 // Creates the device and sets its start states. flags are the D3D_DEVICE_ bits. 0 / -1.
 int D3dCreateDevice(int adapter, HWND window, int windowed, int width, int height, D3DFORMAT format,
                     unsigned flags);
+// 1 when the adapter offers a full-screen display mode of that size and format.
+int D3dHasFullScreenMode(int adapter, int width, int height, D3DFORMAT format);
 // The first depth format the HAL accepts for the back-buffer format, or D3DFMT_UNKNOWN.
 D3DFORMAT D3dFindDepthFormat(int adapter, D3DFORMAT backBufferFormat);
 int D3dCheckDepthFormat(int adapter, D3DFORMAT backBufferFormat, D3DFORMAT depthFormat);

@@ -18,6 +18,7 @@
 
 namespace
 {
+constexpr const char* kTemporarySuffix = ".tmp";
 
 struct Span
 {
@@ -258,11 +259,15 @@ int ReplaceFile(const char* file, const char* data, int size)
         if (realpath(host, target) && SlStrCopy(host, target, sizeof(host)) != 0)
             return -1;
     }
+    // One fixed temporary per file: an interrupted write leaves it behind, and the next write of the file
+    // removes it and starts again.
     char temporary[SL_HOST_PATH_SIZE];
     SlStrCopy(temporary, host, sizeof(temporary));
-    if (SlStrAppend(temporary, ".XXXXXX", sizeof(temporary)) != 0)
+    if (SlStrAppend(temporary, kTemporarySuffix, sizeof(temporary)) != 0)
         return -1;
-    int fd = mkostemp(temporary, O_CLOEXEC);
+    if (unlink(temporary) != 0 && errno != ENOENT)
+        return -1;
+    int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return -1;
     int result = fchmod(fd, mode) == 0 && WriteAll(fd, data, size) == 0 && fsync(fd) == 0 ? 0 : -1;

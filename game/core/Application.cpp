@@ -17,6 +17,8 @@
 #include "SlLog.h"
 #include "SlSystem.h"
 
+#include <cstdio>
+
 Application* gApplication = nullptr;
 
 namespace
@@ -71,8 +73,8 @@ int Application::CreateAppWindow()
 
     int width, height;
     OuterSizeFor(mWinWidth, mWinHeight, &width, &height);
-    mHwnd = CreateWindowEx(0, kAppWindowClass, kAppWindowTitle, WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
-                           nullptr, mHinstance, nullptr);
+    mHwnd = CreateWindowEx(0, kAppWindowClass, kAppWindowTitle, WS_OVERLAPPEDWINDOW, 0, 0, width, height,
+                           nullptr, nullptr, mHinstance, nullptr);
     return mHwnd ? 0 : -1;
 }
 
@@ -81,6 +83,17 @@ void Application::FitWindowToClientSize()
     int width, height;
     OuterSizeFor(mWinWidth, mWinHeight, &width, &height);
     SetWindowPos(mHwnd, nullptr, 0, 0, width, height, 0);
+}
+
+// A full-screen mode the display cannot show ends nothing: the game opens a window of that size instead.
+void Application::UseWindowInstead(const char* why)
+{
+    snprintf(mWindowNote, sizeof mWindowNote, "Application: %s, running in a %ix%i window instead\n", why,
+             mHRes, mVRes);
+    mWindowed = 1;
+    mWinWidth = mHRes;
+    mWinHeight = mVRes;
+    FitWindowToClientSize();
 }
 
 int Application::Create()
@@ -111,6 +124,8 @@ int Application::Create()
     I3dRoundShapesCreate();
     if (Start() != 0)
         return -1;
+    if (mWindowNote[0])
+        SlLog(SL_LOG_GENERAL, "%s", mWindowNote);
     mRunning = 1;
     mActive = 1;
     SlInputStart(SL_INPUT_START_RESERVED, mWindowed ? 1 : 0);
@@ -140,6 +155,10 @@ int Application::CreateDevice()
         return -1;
     I3dTexCreateTable(I3D_TEX_TABLE_SIZE);
     unsigned flags = mLockVsync ? D3D_DEVICE_VSYNC : 0;
+    if (!mWindowed && mWindowedUnreadable)
+        UseWindowInstead("the configuration's \"windowed\" is not a number");
+    else if (!mWindowed && !D3dHasFullScreenMode(mDeviceId, mHRes, mVRes, (D3DFORMAT)mFormat))
+        UseWindowInstead("the display offers no full-screen mode of that size and format");
     if (mWindowed)
     {
         SlGetDesktopSize(&mHRes, &mVRes);
@@ -216,7 +235,8 @@ void Application::Run()
     msg.message = WM_NULL;
     while (msg.message != WM_QUIT)
     {
-        int got = mActive ? PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) : (GetMessage(&msg, nullptr, 0, 0), 1);
+        int got =
+            mActive ? PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) : (GetMessage(&msg, nullptr, 0, 0), 1);
         if (got)
         {
             TranslateMessage(&msg);
@@ -241,8 +261,8 @@ int Application::Exit()
     {
         SYSTEMTIME t;
         GetLocalTime(&t);
-        SlLog(SL_LOG_GENERAL, "Debug Session stopped %02i/%02i/%04i %02i:%02i:%02i\n", t.wMonth, t.wDay, t.wYear,
-              t.wHour, t.wMinute, t.wSecond);
+        SlLog(SL_LOG_GENERAL, "Debug Session stopped %02i/%02i/%04i %02i:%02i:%02i\n", t.wMonth, t.wDay,
+              t.wYear, t.wHour, t.wMinute, t.wSecond);
     }
     return 0;
 }

@@ -57,13 +57,18 @@ class Application
     int32_t mLockableBackbuffer = 0;
     uint8_t mAllowMultipleInstances = 0;
     uint8_t mDeviceLost = 0;
+    // The configuration's "windowed" is no number: full screen is not asked for clearly, so a window opens.
+    uint8_t mWindowedUnreadable = 0;
     D3dVertexBuffer* mDynamicVb = nullptr;
     D3dIndexBuffer* mDynamicIb = nullptr;
+    // Why the game runs in a window instead of full screen; logged once the debug log has started.
+    char mWindowNote[160] = "";
 
   private:
     int FlashOtherInstance();
     int CreateAppWindow();
     void FitWindowToClientSize();
+    void UseWindowInstead(const char* why);
     void IdleTurn();
     int CreateDynamicBuffers();
     void FreeDynamicBuffers();

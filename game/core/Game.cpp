@@ -650,7 +650,8 @@ int Game::Shutdown()
     if (mSurfacesHeld && GameGetRacing())
         GameGetRacing()->releaseSurfaces();
     mSurfacesHeld = 0;
-    SaveConfig(mSavePath.Path());
+    if (SaveConfig(mSavePath.Path()) != 0)
+        SlLog(SL_LOG_GENERAL, "Game: the configuration could not be saved in %s\n", mSavePath.Path());
     FreeConfigVars();
     mWorld.Unload();
     RumbleShutdown();

@@ -4,6 +4,34 @@
 #include "SlIni.h"
 #include "SlSystem.h"
 
+#include <cctype>
+
+namespace
+{
+// An integer as the configuration reader takes it (decimal with a sign, or "0x" hexadecimal) with blanks
+// around it; an empty value counts as none given.
+int IsNumber(const char* text)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    if (!*text)
+        return 1;
+    int hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (hex)
+        text += 2;
+    else if (*text == '-' || *text == '+')
+        ++text;
+    auto digit = [hex](char c) { return hex ? isxdigit((unsigned char)c) : isdigit((unsigned char)c); };
+    if (!digit(*text))
+        return 0;
+    while (digit(*text))
+        ++text;
+    while (*text == ' ' || *text == '\t' || *text == '\r')
+        ++text;
+    return *text == 0;
+}
+} // namespace
+
 GameApplication::GameApplication()
 {
     mWindowed = 0;
@@ -38,7 +66,11 @@ void GameApplication::ReadConfigFile(const char* path)
 {
     if (!path || SlIniSetFile(path) != 0)
         SlIniClearFile();
-    ReadConfigKeys([](const char* key, int defaultValue) { return SlIniReadInt(kAppConfigSection, key, defaultValue); });
+    ReadConfigKeys([](const char* key, int defaultValue)
+                   { return SlIniReadInt(kAppConfigSection, key, defaultValue); });
+    char windowed[SL_INI_VALUE_SIZE];
+    SlIniGetString(windowed, kAppConfigSection, "windowed", "1", sizeof windowed);
+    mWindowedUnreadable = !IsNumber(windowed);
 }
 
 int GameApplication::Init()

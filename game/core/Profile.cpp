@@ -340,6 +340,14 @@ int Profile::Save()
               NameForLog(mName, logName, sizeof(logName)));
         return -1;
     }
+    if (Utf16Compare(container->mName, mName) != 0)
+    {
+        // The folder is that of a profile whose name differs only in case: it is not ours to overwrite.
+        SlLog(SL_LOG_GENERAL, "Profile: %s is another profile's name, not saved\n",
+              NameForLog(mName, logName, sizeof(logName)));
+        SaveContainerClose(container);
+        return -1;
+    }
     uint8_t image[kProfileFileSize];
     Encode(image);
     int result = SaveWriteFile(container, kProfileFileName, image, kProfileFileSize);

@@ -44,9 +44,57 @@ int IsForbiddenUnit(char16_t u)
     return 0;
 }
 
-int IsDots(const char16_t* name)
+struct CodeRange
 {
-    return (name[0] == u'.' && name[1] == 0) || (name[0] == u'.' && name[1] == u'.' && name[2] == 0);
+    uint32_t first, last;
+};
+
+// Invisible characters that join, hide or turn text around: two names that look alike must not be
+// two profiles.
+constexpr CodeRange kFormatCharacters[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},
+    {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+    {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+};
+
+constexpr CodeRange kBlanks[] = {
+    {0x0020, 0x0020}, {0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200A},
+    {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
+};
+
+template <size_t N> int InRanges(uint32_t cp, const CodeRange (&ranges)[N])
+{
+    for (const CodeRange& r : ranges)
+    {
+        if (cp >= r.first && cp <= r.last)
+            return 1;
+    }
+    return 0;
+}
+
+// The code point at name[*i], a surrogate pair read as one; *i moves past it.
+uint32_t NextCodePoint(const char16_t* name, size_t* i)
+{
+    uint32_t cp = name[(*i)++];
+    if (cp >= 0xD800 && cp <= 0xDBFF && name[*i] >= 0xDC00 && name[*i] <= 0xDFFF)
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (name[(*i)++] - 0xDC00);
+    return cp;
+}
+
+int HasFormatCharacter(const char16_t* name)
+{
+    for (size_t i = 0; name[i];)
+    {
+        if (InRanges(NextCodePoint(name, &i), kFormatCharacters))
+            return 1;
+    }
+    return 0;
+}
+
+int IsEdgeUnit(char16_t u)
+{
+    return u == u'.' || InRanges(u, kBlanks);
 }
 
 // The host path of a data path without its trailing '/', so that a link is seen as the link.
@@ -59,16 +107,47 @@ int HostPath(const char* path, char* host)
     return 0;
 }
 
-int BuildFolder(const char16_t* name, char* out)
+int IsFolderOrLink(DIR* dir, const char* entry)
+{
+    struct stat info;
+    return fstatat(dirfd(dir), entry, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode));
+}
+
+// The spelling on disk of the container that name is, names that differ only in case being one
+// container: name's own folder when it exists, else a folder of that name in other letter cases; name
+// itself when there is neither.
+void OnDiskName(const char16_t* name, char16_t* out)
+{
+    Utf16Copy(out, name, kSaveNameSize);
+    char host[SL_HOST_PATH_SIZE];
+    DIR* dir = HostPath(SaveGetFolder(), host) == 0 ? opendir(host) : nullptr;
+    if (!dir)
+        return;
+    char16_t entryName[kSaveNameSize];
+    while (const dirent* entry = readdir(dir))
+    {
+        if (Utf16FromUtf8(entryName, kSaveNameSize, entry->d_name) != 0 ||
+            !Utf16EqualNoCase(entryName, name) || !IsFolderOrLink(dir, entry->d_name))
+            continue;
+        Utf16Copy(out, entryName, kSaveNameSize);
+        if (Utf16Compare(entryName, name) == 0)
+            break;
+    }
+    closedir(dir);
+}
+
+int BuildFolder(const char16_t* name, char* out, char16_t* onDisk)
 {
     char utf8[SL_PATH_SIZE];
-    if (!SaveNameIsSafe(name) || Utf16ToUtf8(utf8, sizeof(utf8), name) != 0)
+    if (!SaveNameIsSafe(name))
     {
         SlLog(SL_LOG_WARNING, "SaveContainer: refusing an unsafe profile name\n");
         return -1;
     }
-    if (SlStrCopy(out, SaveGetFolder(), SL_PATH_SIZE) != 0 || SlStrAppend(out, utf8, SL_PATH_SIZE) != 0 ||
-        SlStrAppend(out, "\\", SL_PATH_SIZE) != 0)
+    OnDiskName(name, onDisk);
+    if (Utf16ToUtf8(utf8, sizeof(utf8), onDisk) != 0 || SlStrCopy(out, SaveGetFolder(), SL_PATH_SIZE) != 0 ||
+        SlStrAppend(out, utf8, SL_PATH_SIZE) != 0 || SlStrAppend(out, "\\", SL_PATH_SIZE) != 0)
     {
         SlLog(SL_LOG_WARNING, "SaveContainer: path too long for %s\n", utf8);
         return -1;
@@ -106,18 +185,22 @@ int CheckFolder(const char* folder)
     return 1;
 }
 
-int FolderOf(const char16_t* name, char* out)
+// 1 with the container's folder in out and its own name in onDisk, 0 when there is none, -1 for a name
+// or a folder that must not be used.
+int FolderOf(const char16_t* name, char* out, char16_t* onDisk)
 {
-    if (BuildFolder(name, out) != 0)
+    if (BuildFolder(name, out, onDisk) != 0)
         return -1;
     return CheckFolder(out);
 }
 
-SaveContainer* NewContainer(const char* folder)
+SaveContainer* NewContainer(const char* folder, const char16_t* name)
 {
     SaveContainer* container = new (std::nothrow) SaveContainer;
-    if (container)
-        SlStrCopy(container->mFolder, folder, sizeof(container->mFolder));
+    if (!container)
+        return nullptr;
+    SlStrCopy(container->mFolder, folder, sizeof(container->mFolder));
+    Utf16Copy(container->mName, name, kSaveNameSize);
     return container;
 }
 
@@ -178,7 +261,7 @@ const char* SaveGetFolder()
 
 int SaveNameIsSafe(const char16_t* name)
 {
-    if (!name || !name[0] || IsDots(name))
+    if (!name || !name[0])
         return 0;
     size_t length = Utf16Length(name);
     if (length >= kSaveNameSize)
@@ -188,6 +271,8 @@ int SaveNameIsSafe(const char16_t* name)
         if (IsForbiddenUnit(name[i]))
             return 0;
     }
+    if (IsEdgeUnit(name[0]) || IsEdgeUnit(name[length - 1]) || HasFormatCharacter(name))
+        return 0;
     char utf8[SL_PATH_SIZE];
     return Utf16ToUtf8(utf8, sizeof(utf8), name) == 0;
 }
@@ -195,23 +280,26 @@ int SaveNameIsSafe(const char16_t* name)
 int SaveContainerExists(int, const char16_t* name)
 {
     char folder[SL_PATH_SIZE];
+    char16_t onDisk[kSaveNameSize];
     if (!name || !name[0])
         return 0;
-    return FolderOf(name, folder) == 1;
+    return FolderOf(name, folder, onDisk) == 1;
 }
 
 SaveContainer* SaveContainerOpen(int, const char16_t* name)
 {
     char folder[SL_PATH_SIZE];
-    if (FolderOf(name, folder) != 1)
+    char16_t onDisk[kSaveNameSize];
+    if (FolderOf(name, folder, onDisk) != 1)
         return nullptr;
-    return NewContainer(folder);
+    return NewContainer(folder, onDisk);
 }
 
 SaveContainer* SaveContainerCreate(int, const char16_t* name)
 {
     char folder[SL_PATH_SIZE];
-    if (FolderOf(name, folder) != 0)
+    char16_t onDisk[kSaveNameSize];
+    if (FolderOf(name, folder, onDisk) != 0)
         return nullptr;
     SlDirCreateTree(SaveGetFolder());
     if (SlDirCreate(folder) != 0)
@@ -219,7 +307,7 @@ SaveContainer* SaveContainerCreate(int, const char16_t* name)
         SlLog(SL_LOG_GENERAL, "SaveContainerCreate: cannot make %s (%s)\n", folder, strerror(errno));
         return nullptr;
     }
-    return NewContainer(folder);
+    return NewContainer(folder, onDisk);
 }
 
 void SaveContainerClose(SaveContainer* container)
@@ -230,7 +318,8 @@ void SaveContainerClose(SaveContainer* container)
 int SaveContainerDelete(int, const char16_t* name)
 {
     char folder[SL_PATH_SIZE];
-    if (FolderOf(name, folder) != 1)
+    char16_t onDisk[kSaveNameSize];
+    if (FolderOf(name, folder, onDisk) != 1)
         return -1;
     if (SlDirDeleteFiles(folder) != 0 || SlDirRemove(folder) != 0)
     {

@@ -17,18 +17,22 @@ constexpr int kSaveFreeSpaceCap = 50001;
 int SaveSetFolder(const char* folder);
 const char* SaveGetFolder();
 
-// 1 when name can be a folder name: 1 to 63 units of valid UTF-16, not "." or "..", without control
-// characters and without any of / \ : * ? " < > |.
+// 1 when name can be a folder name: 1 to 63 units of valid UTF-16, without control characters, invisible
+// format characters (such as U+200B, U+202E, U+FEFF) or any of / \ : * ? " < > |, and neither beginning
+// nor ending with a blank or a dot.
 int SaveNameIsSafe(const char16_t* name);
 
 struct SaveContainer
 {
     // The save folder + the name in UTF-8 + "\".
     char mFolder[SL_PATH_SIZE];
+    // The container's own name, as its folder spells it.
+    char16_t mName[kSaveNameSize];
 };
 
-// The device argument of these calls is ignored. An unsafe name, a name whose folder is a link or lies
-// outside the save folder, never names a container (logged).
+// The device argument of these calls is ignored. Names that differ only in letter case name one
+// container, the folder that exists. An unsafe name, a name whose folder is a link or lies outside the
+// save folder, never names a container (logged).
 int SaveContainerExists(int device, const char16_t* name);
 // NULL when the folder does not exist.
 SaveContainer* SaveContainerOpen(int device, const char16_t* name);

@@ -120,6 +120,31 @@ int Utf16Compare(const char16_t* a, const char16_t* b)
     return static_cast<int>(a[i]) - static_cast<int>(b[i]);
 }
 
+char16_t Utf16LowerUnit(char16_t u)
+{
+    if ((u >= u'A' && u <= u'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+        return static_cast<char16_t>(u + 0x20);
+    if ((u >= 0x100 && u <= 0x137) || (u >= 0x14A && u <= 0x177))
+        return static_cast<char16_t>(u | 1);
+    if ((u >= 0x139 && u <= 0x148) || (u >= 0x179 && u <= 0x17E))
+        return static_cast<char16_t>(u & 1 ? u + 1 : u);
+    if (u == 0x178)
+        return 0xFF;
+    if ((u >= 0x391 && u <= 0x3A9 && u != 0x3A2) || (u >= 0x410 && u <= 0x42F))
+        return static_cast<char16_t>(u + 0x20);
+    if (u >= 0x400 && u <= 0x40F)
+        return static_cast<char16_t>(u + 0x50);
+    return u;
+}
+
+int Utf16EqualNoCase(const char16_t* a, const char16_t* b)
+{
+    size_t i = 0;
+    while (a[i] && Utf16LowerUnit(a[i]) == Utf16LowerUnit(b[i]))
+        ++i;
+    return !a[i] && !b[i];
+}
+
 int Utf16FromData(char16_t* dst, size_t size, const char* src)
 {
     if (!dst || size == 0)

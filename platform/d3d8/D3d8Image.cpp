@@ -4,6 +4,7 @@
 #include "D3d8Format.h"
 
 #include <climits>
+#include <cstring>
 #include <stb_image.h>
 
 namespace
@@ -192,4 +193,25 @@ int D3d8ImageDecodeFile(const uint8_t* data, size_t size, D3d8Image* out, std::s
     StbToImage(pixels, width, height, channels, out);
     stbi_image_free(pixels);
     return 0;
+}
+
+const char* D3d8ImageForeignFormat(const uint8_t* data, size_t size)
+{
+    struct Magic
+    {
+        const char* name;
+        size_t offset;
+        const char* bytes;
+        size_t count;
+    };
+    static const Magic kMagics[] = {
+        {"GIF", 0, "GIF87a", 6}, {"GIF", 0, "GIF89a", 6}, {"TIFF", 0, "II*\0", 4},
+        {"TIFF", 0, "MM\0*", 4}, {"WebP", 8, "WEBP", 4},  {"PSD", 0, "8BPS", 4},
+    };
+    for (const Magic& m : kMagics)
+    {
+        if (size >= m.offset + m.count && memcmp(data + m.offset, m.bytes, m.count) == 0)
+            return m.name;
+    }
+    return nullptr;
 }

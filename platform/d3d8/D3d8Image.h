@@ -42,3 +42,7 @@ void D3d8ArgbScale(const D3d8Argb& src, int width, int height, int point, D3d8Ar
 
 // Decodes a BMP, PNG or JPG file held in memory (through stb_image) into L8, A8L8, X8R8G8B8 or A8R8G8B8.
 int D3d8ImageDecodeFile(const uint8_t* data, size_t size, D3d8Image* out, std::string* error);
+
+// The name of an image format that the loaders do not read ("GIF", "TIFF", "WebP", "PSD") when the file
+// begins like one, else NULL.
+const char* D3d8ImageForeignFormat(const uint8_t* data, size_t size);

@@ -75,6 +75,14 @@ int CheckHeader(const TgaHeader& h, std::string* error)
     return 0;
 }
 
+// The fewest bytes that can hold the picture: run-length packets cover at most 128 pixels each.
+size_t SmallestPixelData(const TgaHeader& h, size_t bpp, size_t count)
+{
+    if (h.imageType & 8)
+        return (count + 127) / 128 * (1 + bpp);
+    return count * bpp;
+}
+
 // Unpacks run-length packets into out; every packet must fit the image and the file.
 int Unpack(const uint8_t* src, size_t srcSize, size_t bpp, size_t pixels, uint8_t* out, std::string* error)
 {
@@ -175,6 +183,9 @@ int D3d8TgaDecode(const uint8_t* data, size_t size, D3d8Image* out, std::string*
     if (offset > size)
         return Fail(error, "TGA colour map runs past the end of the file");
     size_t bpp = (size_t)(h.depth + 7) / 8, count = (size_t)h.width * (size_t)h.height;
+    // Checked before anything is reserved: a short file claiming a huge picture costs nothing.
+    if (SmallestPixelData(h, bpp, count) > size - offset)
+        return Fail(error, "TGA pixel data truncated");
     std::vector<uint8_t> pixels(count * bpp);
     if (h.imageType & 8)
     {
@@ -182,11 +193,7 @@ int D3d8TgaDecode(const uint8_t* data, size_t size, D3d8Image* out, std::string*
             return -1;
     }
     else
-    {
-        if (count * bpp > size - offset)
-            return Fail(error, "TGA pixel data truncated");
         memcpy(pixels.data(), data + offset, count * bpp);
-    }
     Reorient(h, bpp, &pixels);
     out->width = h.width;
     out->height = h.height;

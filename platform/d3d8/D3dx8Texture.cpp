@@ -40,6 +40,11 @@ HRESULT LoadSource(const char* path, Source* src)
         return D3DERR_NOTFOUND;
     }
     int failed;
+    if (const char* foreign = D3d8ImageForeignFormat(src->file.data(), src->file.size()))
+    {
+        Warn(path, std::string(foreign) + " images cannot be read (DDS, TGA, BMP, PNG and JPG can)");
+        return D3DXERR_INVALIDDATA;
+    }
     if (StartsWith(src->file, "DDS ", 4))
     {
         src->kind = D3DXIFF_DDS;

@@ -139,6 +139,40 @@ TEST_F(ApplicationTest, WindowedStartHasTheConfiguredClientSize)
     app.Exit();
 }
 
+TEST_F(ApplicationTest, AFullScreenModeTheDisplayLacksOpensAWindowOfThatSize)
+{
+    struct FullScreenApp : Application
+    {
+        int mUnreadable = 0;
+        int Init() override
+        {
+            mAllowMultipleInstances = 1;
+            mWindowed = 0;
+            mWindowedUnreadable = mUnreadable;
+            mHRes = 800;
+            mVRes = 600;
+            return 0;
+        }
+    };
+    // 800 x 600 is no mode of the test display; a "windowed" that is no number asks for no full screen.
+    for (int unreadable : {0, 1})
+    {
+        FullScreenApp app;
+        app.mUnreadable = unreadable;
+        ASSERT_EQ(app.Create(), 0) << unreadable;
+        EXPECT_EQ(app.mWindowed, 1);
+        RECT client;
+        ASSERT_TRUE(GetClientRect(app.mHwnd, &client));
+        EXPECT_EQ(client.right, 800);
+        EXPECT_EQ(client.bottom, 600);
+        EXPECT_NE(std::string(app.mWindowNote).find("running in a 800x600 window instead"), std::string::npos)
+            << app.mWindowNote;
+        DestroyWindow(app.mHwnd);
+        app.Run();
+        EXPECT_EQ(app.Exit(), 0);
+    }
+}
+
 TEST_F(ApplicationTest, ALostDeviceIsResetOnceAndItsSharedBuffersMadeAgain)
 {
     struct ResetApp : CountingApp
@@ -332,7 +366,7 @@ TEST(GameApplicationConfig, ConfigurationFileGivesTheWindowAndDeviceKeys)
     struct Case
     {
         const char* text;
-        int windowed, winWidth, winHeight, hRes, vRes, format, runWhileInactive;
+        int windowed, winWidth, winHeight, hRes, vRes, format, runWhileInactive, unreadable = 0;
     };
     const Case cases[] = {
         {"", 1, 640, 480, 1024, 768, 22, 0},
@@ -342,6 +376,10 @@ TEST(GameApplicationConfig, ConfigurationFileGivesTheWindowAndDeviceKeys)
         {"[Kx Config]\nwindowed=0\nwinWidth=800\nhRes=1280\nvRes=720\nd3dFormat=23\n", 0, 320, 200, 1280, 720,
          23, 0},
         {"[Other]\nwindowed=0\n[Kx Config]\nwinWidth=1024\n", 1, 1024, 480, 1024, 768, 22, 0},
+        {"[Kx Config]\nwindowed= 0x0 \nhRes=800\n", 0, 320, 200, 800, 480, 22, 0},
+        // Not a number: marked, so that the device opens a window of the full-screen size.
+        {"[Kx Config]\nwindowed=yes\nhRes=800\nvRes=600\n", 0, 320, 200, 800, 600, 22, 0, 1},
+        {"[Kx Config]\nwindowed=1x\n", 1, 640, 480, 1024, 768, 22, 0, 1},
     };
     char folder[] = "/tmp/tb-config-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -361,6 +399,7 @@ TEST(GameApplicationConfig, ConfigurationFileGivesTheWindowAndDeviceKeys)
         EXPECT_EQ(app.mVRes, c.vRes) << c.text;
         EXPECT_EQ(app.mFormat, c.format) << c.text;
         EXPECT_EQ(app.mRunWhileInactive, c.runWhileInactive) << c.text;
+        EXPECT_EQ(app.mWindowedUnreadable, c.unreadable) << c.text;
     }
     remove(path.c_str());
     GameApplication missing;

@@ -165,6 +165,21 @@ TEST_F(GameTest, DebugVariableStartsAFreshLogWithTheSessionLine)
     EXPECT_NE(log.find("Debug Session stopped "), std::string::npos);
 }
 
+TEST_F(GameTest, AFailedConfigurationSaveAtShutdownIsLogged)
+{
+    WriteConfig("[Kx Config]\ndebug=1\n");
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    // A folder where the file was: the save cannot replace it.
+    remove(ConfigPath().c_str());
+    ASSERT_EQ(mkdir(ConfigPath().c_str(), 0755), 0);
+    game->Shutdown();
+    Game::Release();
+    rmdir(ConfigPath().c_str());
+    std::string log = ReadFile(mFolder + "Debug.txt");
+    EXPECT_NE(log.find("the configuration could not be saved"), std::string::npos) << log;
+}
+
 TEST_F(GameTest, WithoutDebugNothingIsLogged)
 {
     SlLogSetMask(-1);

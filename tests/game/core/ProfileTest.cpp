@@ -222,6 +222,32 @@ TEST_F(ProfileTest, DamagedFilesFailAndLeaveTheRecordAndOtherProfiles)
     EXPECT_EQ(other.mSeasonPoints, 1650);
 }
 
+TEST_F(ProfileTest, NameDifferingOnlyInCaseNeverOverwritesThatProfile)
+{
+    Profile owner;
+    owner.SetName(u"Case");
+    owner.mBragsLeft = 99;
+    ASSERT_EQ(owner.Save(), 0);
+    const std::string before = savetest::ReadFile(mSaves + "/Case/Profile.dat");
+
+    EXPECT_EQ(SaveContainerExists(0, u"case"), 1) << "the new-profile flow must see that it exists";
+    Profile newcomer;
+    newcomer.SetName(u"case");
+    EXPECT_EQ(newcomer.Save(), -1);
+    EXPECT_EQ(newcomer.IsDirty(), 1);
+    EXPECT_EQ(savetest::ReadFile(mSaves + "/Case/Profile.dat"), before);
+    EXPECT_FALSE(savetest::Exists(mSaves + "/case"));
+
+    // Loading by the other spelling is loading that profile, which then saves into its own folder.
+    Profile loaded;
+    ASSERT_EQ(loaded.Load(u"CASE"), 0);
+    EXPECT_EQ(std::u16string(loaded.mName), u"Case");
+    EXPECT_EQ(loaded.mBragsLeft, 99);
+    loaded.mBragsLeft = 7;
+    loaded.MarkDirty();
+    EXPECT_EQ(loaded.Save(), 0);
+}
+
 TEST_F(ProfileTest, UnsafeNameIsNeverSaved)
 {
     Profile profile;

@@ -25,9 +25,20 @@ TEST(SaveNameTest, OnlySafeNamesNameFolders)
     } cases[] = {
         {u"Player 1", 1},
         {u"J\u00f6rg", 1},
-        {u"...", 1},
-        {u".hidden", 1},
         {u"a.b", 1},
+        {u"Jo Ann", 1},
+        {u"...", 0},
+        {u".hidden", 0},
+        {u"trail.", 0},
+        {u" lead", 0},
+        {u"trail ", 0},
+        {u"\u00a0nbsp", 0},
+        {u"ideo\u3000", 0},
+        {u"\u200b", 0},
+        {u"zero\u200bwidth", 0},
+        {u"\u202eevil", 0},
+        {u"\ufeffbom", 0},
+        {u"tag\U000E0041", 0},
         {u"\U0001F69C", 1},
         {u"", 0},
         {nullptr, 0},
@@ -76,6 +87,37 @@ TEST_F(SaveStorageTest, CreateOpenExistsDelete)
     EXPECT_FALSE(Exists(mSaves + "/Bob"));
     EXPECT_EQ(SaveContainerDelete(0, u"Bob"), -1);
     EXPECT_EQ(SaveContainerExists(0, u""), 0);
+}
+
+TEST_F(SaveStorageTest, NamesDifferingOnlyInCaseAreOneContainer)
+{
+    SaveContainer* created = SaveContainerCreate(0, u"\u00c9mile Case");
+    ASSERT_NE(created, nullptr);
+    SaveContainerClose(created);
+    for (const char16_t* name : {u"\u00e9mile case", u"\u00c9MILE CASE", u"\u00e9mile CASE"})
+    {
+        EXPECT_EQ(SaveContainerExists(0, name), 1);
+        EXPECT_EQ(SaveContainerCreate(0, name), nullptr);
+        SaveContainer* opened = SaveContainerOpen(0, name);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(std::u16string(opened->mName), u"\u00c9mile Case") << "the folder's own spelling";
+        EXPECT_EQ(std::string(opened->mFolder), mSaves + "/\xc3\x89mile Case\\");
+        SaveContainerClose(opened);
+    }
+    EXPECT_EQ(SaveContainerExists(0, u"Emile Case"), 0) << "accents are not case";
+
+    // Two folders made by hand that differ only in case: each name finds its own.
+    mkdir((mSaves + "/box").c_str(), 0755);
+    mkdir((mSaves + "/BOX").c_str(), 0755);
+    for (const char16_t* name : {u"box", u"BOX"})
+    {
+        SaveContainer* opened = SaveContainerOpen(0, name);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(std::u16string(opened->mName), name);
+        SaveContainerClose(opened);
+    }
+    EXPECT_EQ(SaveContainerDelete(0, u"\u00e9MILE case"), 0);
+    EXPECT_FALSE(Exists(mSaves + "/\xc3\x89mile Case"));
 }
 
 TEST_F(SaveStorageTest, UnsafeNamesNeverReachOutside)

@@ -343,3 +343,32 @@ TEST_F(D3d8LoaderTest, LoadSurfaceConvertsAndResamplesIntoTheSurface)
         tex->Release();
     }
 }
+
+TEST_F(D3d8LoaderTest, FilesOfOtherFormatsAreRefusedNamingTheirFormat)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"picture.gif",
+         {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'},
+         "GIF images cannot be read"},
+        {"picture.tif", {'I', 'I', '*', 0, 8, 0, 0, 0, 0, 0, 0, 0}, "TIFF images cannot be read"},
+        {"picture.webp", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P'}, "WebP images cannot be read"},
+        // What is not any known format is read as a TGA.
+        {"noise.bin", std::vector<uint8_t>(40, 0x7E), "unsupported TGA image type"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string path = Save(c.file, c.bytes);
+        IDirect3DTexture8* tex = nullptr;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(D3DXCreateTextureFromFileA(mDevice, path.c_str(), &tex), D3DXERR_INVALIDDATA) << c.file;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(tex, nullptr);
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    }
+}

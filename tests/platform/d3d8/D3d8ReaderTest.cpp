@@ -5,10 +5,56 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The sanitizer runtime's allocation hooks, present in the sanitized test build.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*))
+    __attribute__((weak));
 
 namespace
 {
+size_t gLargestAllocation = 0;
+
+void NoteAllocation(const volatile void*, size_t size)
+{
+    if (size > gLargestAllocation)
+        gLargestAllocation = size;
+}
+
+void NoteFree(const volatile void*) {}
+
+// 1 when decoding the file reserves no block larger than limit bytes. With the sanitizer's hooks the
+// largest block is measured; without them the decoder runs in a child whose address space is capped.
+int DecodesWithin(const std::vector<uint8_t>& file, size_t limit)
+{
+    D3d8Image image;
+    std::string error;
+    if (__sanitizer_install_malloc_and_free_hooks)
+    {
+        static int installed = __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree);
+        (void)installed;
+        gLargestAllocation = 0;
+        D3d8TgaDecode(file.data(), file.size(), &image, &error);
+        return gLargestAllocation <= limit;
+    }
+    pid_t child = fork();
+    if (child == 0)
+    {
+        struct rlimit cap = {256u << 20, 256u << 20};
+        setrlimit(RLIMIT_AS, &cap);
+        D3d8TgaDecode(file.data(), file.size(), &image, &error);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 std::vector<uint8_t> Bytes(size_t n, uint8_t value = 0)
 {
     return std::vector<uint8_t>(n, value);
@@ -272,4 +318,28 @@ TEST(D3d8TgaReader, RejectsBadFiles)
     }
     D3d8Image image;
     EXPECT_EQ(DecodeTga(std::vector<uint8_t>(17, 0), &image), -1) << "shorter than the header";
+}
+
+TEST(D3d8TgaReader, AHeaderClaimingAHugePictureReservesNothing)
+{
+    // 16384 x 4096 at 32 bits would be 256 MB; the file is the bare 18-byte header.
+    struct Case
+    {
+        const char* name;
+        int imageType;
+    };
+    const Case cases[] = {{"uncompressed", 2}, {"run-length", 10}};
+    for (const Case& c : cases)
+    {
+        TgaSpec s;
+        s.imageType = c.imageType;
+        s.width = 16384;
+        s.height = 4096;
+        s.depth = 32;
+        std::vector<uint8_t> header = MakeTga(s, {});
+        ASSERT_EQ(header.size(), 18u);
+        D3d8Image image;
+        EXPECT_EQ(DecodeTga(header, &image), -1) << c.name;
+        EXPECT_TRUE(DecodesWithin(header, 1u << 20)) << c.name;
+    }
 }
