@@ -52,6 +52,7 @@ constexpr float kFudgeFactor = 0.1f;
 const char* const kRateCounter = "sim_s_per_s";
 const char* const kLayerHeightField = "Layer/height_field";
 const char* const kPlainPlane = "PlainOde/plane";
+const char* const kLayerPlane = "Layer/plane";
 
 const MowerSpec* Spec()
 {
@@ -588,7 +589,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
     Register(kLayerHeightField, LayerHeightField);
     Register(kPlainPlane, PlainOdePlane);
-    Register("Layer/plane", LayerPlane);
+    Register(kLayerPlane, LayerPlane);
     Register("Layer/rolling_height_field", LayerRollingField);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -603,6 +604,9 @@ int main(int argc, char** argv)
     double layer = reporter.rates[kLayerHeightField].median, plain = reporter.rates[kPlainPlane].median;
     if (layer > 0 && plain > 0)
         printf("layer on the height field / plain ODE on a plane: %.2f (aim: 0.6 or more)\n", layer / plain);
+    double layerPlane = reporter.rates[kLayerPlane].median;
+    if (layer > 0 && layerPlane > 0)
+        printf("the same mowers on the height field / on a plane: %.2f (aim: 0.9 or more)\n", layer / layerPlane);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,59 +1,92 @@
-// A whole race headless: six mowers driven by the computer driver (the player's handed to it after the
-// start) on the generated loop course, three laps, stepped by the world manager at 60 frames a second
-// with the 1/180 s physics step. Prints the simulated race time, the wall-clock time and their ratio.
-#include "LoopRaceWorld.h"
+// A whole race headless on the first sample track: the game on the program folder's sample data tree, eight
+// mowers (the grid's size) driven by the computer driver (the player's handed to it after the start) over
+// the track's height field, stepped by the world manager at 60 frames a second with the 1/180 s physics
+// step. Prints the simulated race time, the wall-clock time and their ratio.
+#include "Game.h"
+#include "GameLibraries.h"
 #include "Profile.h"
+#include "RaceRun.h"
+#include "RacerSlot.h"
+#include "SlLog.h"
+#include "SlSystem.h"
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kRaceLimit = 600;
+constexpr float kRaceLimit = 900;
 constexpr int kRuns = 3;
+constexpr int kFirstTrack = 0;
 
-// Seconds of race per second of wall clock, or a negative value when the race could not be built.
-double RunOnce(const std::string& mowerData, double* simulated, bool* finished)
+// Seconds of race per second of wall clock, or a negative value when the race could not be set up.
+double RunOnce(double* simulated, double* wall, bool* finished)
 {
-    racerun::LoopRaceWorld world;
-    const char* failed = "";
-    if (world.Build(mowerData, "/tmp/", &failed) != 0)
+    SlLogSetMask(0);
+    GameInstallLibraries();
+    Game* game = Game::Get();
+    double ratio = -1;
+    if (game->Init(0, nullptr, nullptr, nullptr) == 0)
     {
-        fprintf(stderr, "bench_race: cannot build the race: %s\n", failed);
-        world.Destroy();
-        return -1;
+        game->LoadGameData();
+        game->mProfiles[0]->mRacers = kRaceGridSlots;
+        if (game->SetupFreeRace(kFirstTrack) == 0)
+        {
+            game->BuildTrackWorld();
+            game->SpawnRacers();
+            auto start = std::chrono::steady_clock::now();
+            racerun::RaceLog log = racerun::RunRace(game, kRaceLimit, kFrame);
+            *wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            *simulated = log.simulated;
+            *finished = log.allFinished;
+            ratio = *wall > 0 ? log.simulated / *wall : 0;
+        }
+        game->mProfiles[0]->SetDefaults(); // a default profile is not saved
     }
-    Game* game = world.game;
-    game->mProfiles[0]->mNextRace = 0;
-    game->SetupPointsRace();
-    game->SpawnRacers();
-    auto start = std::chrono::steady_clock::now();
-    racerun::RaceLog log = racerun::RunRace(game, kRaceLimit, kFrame);
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    world.Destroy();
-    *simulated = log.simulated;
-    *finished = log.allFinished;
-    return wall > 0 ? log.simulated / wall : 0;
+    game->Shutdown();
+    Game::Release();
+    GameRemoveLibraries();
+    return ratio;
+}
+
+// The game reads its data from the program folder: "Data" there is the build's sample tree.
+int LinkSampleData()
+{
+    std::string data = std::string(SlProgramFolder()) + "Data";
+    unlink(data.c_str());
+    return symlink(TB_BUILT_DATA, data.c_str());
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string mowerData = argc > 1 ? argv[1] : TB_SAMPLE_SOURCES "/MowerData.ini";
+    SlInit(nullptr, nullptr);
+    (void)argc;
+    (void)argv;
+    if (LinkSampleData() != 0)
+    {
+        fprintf(stderr, "bench_race: cannot link the sample data %s into the program folder\n",
+                TB_BUILT_DATA);
+        return 1;
+    }
     double best = 0;
     for (int i = 0; i < kRuns; ++i)
     {
-        double simulated = 0;
+        double simulated = 0, wall = 0;
         bool finished = false;
-        double ratio = RunOnce(mowerData, &simulated, &finished);
+        double ratio = RunOnce(&simulated, &wall, &finished);
         if (ratio < 0)
+        {
+            fprintf(stderr, "bench_race: the race on the first sample track could not be set up\n");
             return 1;
-        printf("run %d: %.1f s of race (%s), %.1f x real time\n", i + 1, simulated,
-               finished ? "all finished" : "not all finished", ratio);
+        }
+        printf("run %d: %d racers, %.1f s of race in %.2f s (%s), %.1f x real time\n", i + 1, kRaceGridSlots,
+               simulated, wall, finished ? "all finished" : "not all finished", ratio);
         best = ratio > best ? ratio : best;
     }
-    printf("best: %.1f x real time (aim: at least 30)\n", best);
+    printf("best: %.1f x real time (aim: at least 40)\n", best);
     return 0;
 }

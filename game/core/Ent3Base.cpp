@@ -1,8 +1,12 @@
 #include "Ent3Base.h"
 
 #include "BBox.h"
+#include "D3dCull.h"
+#include "Dx8Kernel.h"
+#include "EntDebugDraw.h"
 #include "EntQuery.h"
 #include "EntSearch.h"
+#include "TextFont.h"
 #include "VarDb.h"
 
 #include <cstring>
@@ -10,6 +14,7 @@
 namespace
 {
 constexpr char kTerrainName[] = "Terrain";
+constexpr uint32_t kDebugColor = 0xff00ff00;
 
 Obj3Base* gTerrain = nullptr;
 int gTerrainLooked = 0;
@@ -71,6 +76,43 @@ void Ent3Base::ResetSharedTerrain()
 
 int Ent3Base::Render()
 {
+    return 1;
+}
+
+int Ent3Base::DebugRender()
+{
+    if (!(GetClassFlags() & ENT_CLASS_DEBUG))
+        return 1;
+    Vec3 screen;
+    D3dProjectPoint(&mPos, &screen);
+    TextFont* font = TextFont::GetCurrent();
+    if (font && screen.z > 1.0f)
+    {
+        float w = (float)D3dScreen.screenWidth, h = (float)D3dScreen.screenHeight;
+        uint32_t saved = font->color;
+        font->color = kDebugColor;
+        font->DrawTextNarrow((w + w * screen.x) / 2, (h - h * screen.y) / 2, mName);
+        font->color = saved;
+    }
+    DrawWorldBox(kDebugColor);
+    DrawLocalBox(kDebugColor);
+    return 1;
+}
+
+int Ent3Base::DrawWorldBox(uint32_t argb)
+{
+    BBox box = BoxOf(mWorldBox);
+    if (!BBoxIsValid(&box))
+        return 0;
+    EntDrawBox(mWorldBox, nullptr, argb);
+    return 1;
+}
+
+int Ent3Base::DrawLocalBox(uint32_t argb)
+{
+    Mat4 world;
+    GetWorldMatrix(&world);
+    EntDrawBox(mLocalBox, &world, argb);
     return 1;
 }
 

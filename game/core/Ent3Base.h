@@ -14,6 +14,12 @@ class Ent3Base : public Obj3Base
     // The first Start after a reset looks up the entity named "Terrain" from the tree root.
     int Start() override;
     int Render() override;
+    // With class flag 4: the name in green over the position, then both boxes in green. Answers 1.
+    int DebugRender() override;
+    // The world box when it is a valid box: 1; else 0.
+    int DrawWorldBox(uint32_t argb) override;
+    // The local box at the entity's place and orientation. Answers 1.
+    int DrawLocalBox(uint32_t argb) override;
     // DebugRender with class flag 4 set for the call.
     void ForceDebugRender() override;
     void SetPos(const Vec3* pos) override;

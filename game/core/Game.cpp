@@ -59,6 +59,9 @@ namespace
 constexpr const char* kDebugLogFile = "Debug.txt";
 constexpr int kDebugLogOutputs = 6; // file and debugger
 constexpr unsigned kDiscErrorColor = 0xffb0b0b0;
+// The game functions of mouse buttons 1 to 3.
+constexpr int kGameMouseFunctionFirst = 1089;
+constexpr int kGameMouseFunctionLast = 1091;
 constexpr const char16_t kDiscErrorText[] =
     u"There's a problem with\nthe disc you're using.\n\nIt may be dirty or damaged.";
 int gRendering;
@@ -66,6 +69,13 @@ int gDiscErrorShowing;
 
 // While loading, the window's messages are handled between steps, so that the desktop never takes the
 // window for hung; a quit request is left for the main loop.
+// While the menus use the mouse, its clicks, motion and mouse-button game functions are theirs alone.
+int TakenByMenuMouse(int type)
+{
+    return type == SL_MOUSE0DOWN || type == SL_MOUSEMOVE ||
+           (type >= kGameMouseFunctionFirst && type <= kGameMouseFunctionLast);
+}
+
 void PumpWindowMessages()
 {
     MSG msg;
@@ -249,7 +259,7 @@ void Game::DispatchInput(SlInputEvent* e)
     mActionMap.TranslateEvent(e);
     if (mConsole && mConsole->OnInput(e))
         return;
-    if (mMenuMouse == 1 && (e->type == SL_MOUSE0DOWN || e->type == SL_MOUSEMOVE))
+    if (mMenuMouse == 1 && TakenByMenuMouse(e->type))
         e->type = SL_VOID;
     mWorld.OnInput(e);
 }

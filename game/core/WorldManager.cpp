@@ -14,6 +14,7 @@
 
 #include "Ent3Base.h"
 #include "EntClass.h"
+#include "EntDebugDraw.h"
 #include "EntMsg.h"
 #include "EntQuery.h"
 #include "EntSearch.h"
@@ -473,6 +474,17 @@ void WorldManager::DrawFade(ViewFade* fade)
     D3dSetZEnable(1);
 }
 
+// The developer pass of the "drawBoxes" switch: the entities' labels, boxes and markers over the frame.
+void WorldManager::RenderMarkers(const View& view)
+{
+    D3dSetViewMatrix(&view.view);
+    SetProjection(view);
+    EntSetMarkerPass(1);
+    EntSendTree(mWorldNode, EntMsg::DebugRender, 0, nullptr, nullptr);
+    EntSetMarkerPass(0);
+    D3dSetZEnable(1);
+}
+
 // The entities' shadow volumes count into the stencil buffer, then the counted pixels are darkened.
 void WorldManager::RenderShadows()
 {
@@ -514,6 +526,8 @@ void WorldManager::RenderViewport(int viewport)
     EntSend(mSun, EntMsg::RenderOverlay);
     camera->RenderOverlayTree();
     DrawFade(&mFades[viewport]);
+    if (drawBoxes)
+        RenderMarkers(view);
     camera->mActiveView = 0;
 }
 

@@ -64,6 +64,7 @@ class WorldManager
     // camera or when the camera gives no view.
     void RenderViewport(int viewport);
     void RenderShadows();
+    void RenderMarkers(const View& view);
 
     void Pause() { mPaused = 1; }
     void Unpause() { mPaused = 0; }

@@ -1,6 +1,8 @@
 #include "PhysObject.h"
 
+#include "EntDebugDraw.h"
 #include "HeightFieldGeom.h"
+#include "I3dShapes.h"
 #include "PhysConvert.h"
 #include "PhysCustomGeom.h"
 #include "PhysWorld.h"
@@ -492,4 +494,51 @@ float PhysObject::GetMass()
     dMass m;
     dBodyGetMass(mBody, &m);
     return (float)(m.mass * mWorld->mMassReadScale);
+}
+
+namespace
+{
+constexpr uint32_t kTouchedColor = 0xffffff00;
+constexpr uint32_t kUntouchedColor = 0xffff0000;
+
+// The shape's pose scaled by its size along each axis: the unit shapes of the drawing module become it.
+int ShapeMatrix(dGeomID geom, Mat4* out)
+{
+    dVector3 size;
+    switch (dGeomGetClass(geom))
+    {
+    case dSphereClass:
+        size[0] = size[1] = size[2] = dGeomSphereGetRadius(geom);
+        break;
+    case dBoxClass:
+        dGeomBoxGetLengths(geom, size);
+        break;
+    default:
+        return -1;
+    }
+    PhysMatFromOde(dGeomGetRotation(geom), out);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            out->m[row][col] *= (float)size[row];
+    const dReal* pos = dGeomGetPosition(geom);
+    out->m[3][0] = (float)pos[0];
+    out->m[3][1] = (float)pos[1];
+    out->m[3][2] = (float)pos[2];
+    return 0;
+}
+} // namespace
+
+void PhysObject::DebugDraw(uint32_t)
+{
+    for (int i = 0; i < mNumGeoms; ++i)
+    {
+        Mat4 world;
+        if (!mGeoms[i] || ShapeMatrix(mGeoms[i], &world) != 0)
+            continue;
+        EntDebugStates(&world, mTouched ? kTouchedColor : kUntouchedColor);
+        if (dGeomGetClass(mGeoms[i]) == dSphereClass)
+            I3dDrawSphere();
+        else
+            I3dDrawWireCube();
+    }
 }

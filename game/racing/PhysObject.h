@@ -137,6 +137,9 @@ class PhysObject
   private:
     // Takes the shape or destroys it: 0, or -1 when full.
     int AttachGeom(dGeomID geom, const Vec3* pos);
+    // Every sphere and box shape as a wire shape at its pose, yellow while touched, else red; other shapes
+    // are skipped. The colour argument is not used.
+    void DebugDraw(uint32_t color);
     int HasRoom();
     dGeomID FirstGeom() const { return mNumGeoms > 0 ? mGeoms[0] : nullptr; }
     // The body's rotation, else the first shape's; NULL when there is neither.

@@ -1,7 +1,9 @@
 #include "TrackZone.h"
 
 #include "BBox.h"
+#include "EntDebugDraw.h"
 #include "EntWalk.h"
+#include "I3dShapes.h"
 #include "VarDb.h"
 
 #include <cmath>
@@ -12,6 +14,11 @@ namespace
 constexpr int kPropertyFlags = 3;
 constexpr char kNoName[] = "!";
 constexpr float kHalf = 0.5f;
+constexpr uint32_t kResetMarkerColor = 0x4fff0000;
+constexpr float kResetMarkerSide = 2.0f;
+constexpr uint32_t kZoneColor = 0x3f00ff00;
+constexpr uint32_t kZoneEdgeColor = 0x2f00ff00;
+const float kUnitBox[6] = {-kHalf, -kHalf, -kHalf, kHalf, kHalf, kHalf};
 
 constexpr float kCreatedLength = 50.0f;
 constexpr float kCreatedWidth = 150.0f;
@@ -87,6 +94,24 @@ int TrackZone::Destroy()
 {
     EntSendChildren(mNode, EntMsg::Destroy, 0, nullptr, nullptr);
     return Obj3Base::Destroy();
+}
+
+int TrackZone::DebugRender()
+{
+    if (!EntMarkersShown(GetClassFlags()))
+        return 1;
+    Vec3 reset;
+    GetResetPoint(&reset);
+    Mat4 marker;
+    Mat4InitTranslation(&marker, reset.x, reset.y, reset.z);
+    for (int axis = 0; axis < 3; ++axis)
+        marker.m[axis][axis] = kResetMarkerSide;
+    EntDebugStates(&marker, kResetMarkerColor);
+    I3dDrawCube();
+    EntDebugStates(&mWorldMatrix, kZoneColor);
+    I3dDrawCube();
+    EntDrawBox(kUnitBox, &mWorldMatrix, kZoneEdgeColor);
+    return 1;
 }
 
 int TrackZone::UpdateTransform()

@@ -25,6 +25,8 @@ class TrackZone : public EntClassOf<TrackZone, Ent3Base>
     // The node's children first.
     int Destroy() override;
     int UpdateTransform() override;
+    // With the markers shown: the reset point and the zone's box.
+    int DebugRender() override;
     float GetYaw() override;
     // No hit while the class's flag word is 0.
     int Pick(PickQuery* q) override;

@@ -1,6 +1,8 @@
 #include "Trigger.h"
 
+#include "EntDebugDraw.h"
 #include "EntQuery.h"
+#include "I3dShapes.h"
 #include "VarDb.h"
 
 #include <cstddef>
@@ -13,6 +15,8 @@ constexpr char kNoScript[] = "";
 
 constexpr int kCreatedCount = 1;
 constexpr float kCreatedRadius = 1.0f;
+// The translucent blue of the other developer spheres.
+constexpr uint32_t kTriggerMarkerColor = 0x300000ff;
 } // namespace
 
 Trigger::~Trigger() = default;
@@ -52,6 +56,19 @@ int Trigger::OnCreate(Ent*)
 int Trigger::Start()
 {
     return UpdateTransform();
+}
+
+int Trigger::DebugRender()
+{
+    if (!EntMarkersShown(GetClassFlags()) || mShape != TRIGGER_SHAPE_SPHERE)
+        return 1;
+    Mat4 sphere;
+    Mat4InitTranslation(&sphere, mPos.x, mPos.y, mPos.z);
+    for (int axis = 0; axis < 3; ++axis)
+        sphere.m[axis][axis] = mRadius;
+    EntDebugStates(&sphere, kTriggerMarkerColor);
+    I3dDrawSphere();
+    return 1;
 }
 
 int Trigger::Render()

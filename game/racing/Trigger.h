@@ -30,6 +30,8 @@ class Trigger : public EntClassOf<Trigger, Ent3Base>
     int OnCreate(Ent* node) override;
     int Start() override;
     int Render() override;
+    // With the markers shown: the sphere of the radius (spherical triggers).
+    int DebugRender() override;
     int UpdateTransform() override;
     // 0 once spent (a count of 0 or less). 1 otherwise; a query from another entity whose first point lies
     // inside the radius uses one firing and sends that entity the event. A query without a sender fires

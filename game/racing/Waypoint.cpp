@@ -1,7 +1,9 @@
 #include "Waypoint.h"
 
 #include "Buggy1.h"
+#include "EntDebugDraw.h"
 #include "EntSearch.h"
+#include "I3dShapes.h"
 #include "RacerList.h"
 #include "VarDb.h"
 
@@ -13,6 +15,8 @@ namespace
 constexpr int kPropertyFlags = 3;
 constexpr char kNoName[] = "!";
 constexpr float kCreatedSize = 10.0f;
+// By "colorIdx": red, blue, magenta, cyan, white.
+constexpr uint32_t kMarkerColors[] = {0x50ff0000, 0x500000ff, 0x50ff00ff, 0x5000ffff, 0x50ffffff};
 constexpr const char* kLinkKeys[kWaypointLinks] = {"next0", "next1", "next2", "next3"};
 
 int NamesSomething(const char* name)
@@ -92,6 +96,29 @@ int Waypoint::Destroy()
         if (Buggy1* mower = RacerList::Get(i))
             mower->AiForgetWaypoint(this);
     return Obj3Base::Destroy();
+}
+
+int Waypoint::DebugRender()
+{
+    if (mNull || !EntMarkersShown(GetClassFlags()))
+        return 1;
+    int colors = (int)(sizeof(kMarkerColors) / sizeof(kMarkerColors[0]));
+    uint32_t color = kMarkerColors[mColorIdx >= 0 && mColorIdx < colors ? mColorIdx : 0];
+    Mat4 box;
+    Mat4InitTranslation(&box, mPos.x, mPos.y, mPos.z);
+    for (int axis = 0; axis < 3; ++axis)
+        box.m[axis][axis] = 2 * mSize;
+    EntDebugStates(&box, color);
+    I3dDrawCube();
+    Vec3 from = {mPos.x, mPos.y + mSize, mPos.z};
+    for (const Waypoint* link : mLinks)
+    {
+        if (!link)
+            continue;
+        Vec3 to = {link->mPos.x, link->mPos.y + link->mSize, link->mPos.z};
+        EntDrawLine(&from, &to, color);
+    }
+    return 1;
 }
 
 int Waypoint::UpdateTransform()

@@ -30,6 +30,9 @@ class Waypoint : public EntClassOf<Waypoint, Ent3Base>
     int Destroy() override;
     // The world box: the position +- size on every axis.
     int UpdateTransform() override;
+    // With the markers shown (not for a "null" waypoint): a box of its size in its colour and a line to
+    // each linked waypoint, its size above the ground.
+    int DebugRender() override;
 
     virtual void SetLink0(Waypoint* w);
     // 0, or -1 for an index outside 0..3.

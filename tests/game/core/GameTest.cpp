@@ -2,6 +2,8 @@
 
 #include "Dx8Kernel.h"
 #include "Ent.h"
+#include "Ent3Base.h"
+#include "EntClassOf.h"
 #include "EntMsg.h"
 #include "EntSearch.h"
 #include "LuaScript.h"
@@ -15,6 +17,7 @@
 #include "SlSystem.h"
 #include "SlTime.h"
 #include "TestFiles.h"
+#include "VarDb.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,21 @@
 
 namespace
 {
+// The local player's object: the types of the input events that reach it.
+class InputRecorder : public EntClassOf<InputRecorder, Ent3Base>
+{
+  public:
+    static constexpr char kClassName[] = "InputRecorder";
+    static constexpr int kPropertyCount = 0;
+    static void DeclareProperties(VarDb*) {}
+    int OnInput(SlInputEvent* e) override
+    {
+        types.push_back(e->type);
+        return 1;
+    }
+    std::vector<int> types;
+};
+
 uint64_t gFakeMs = 0;
 uint64_t FakeClock()
 {
@@ -283,6 +301,57 @@ TEST_F(GameTest, ProfileSettingsReachThePadsAndTheDisplay)
     EXPECT_FLOAT_EQ(D3dScreen.brightness, 0.1f);
     EXPECT_FLOAT_EQ(D3dScreen.gamma, 0.1f);
     RumbleShutdown();
+    Game::Release();
+}
+
+// Every queued event goes past the virtual pad and the menu key mapping to the world's local player, and the
+// pads' state events after them; the menu mouse keeps the mouse from the player; input off stops at the
+// mapping.
+TEST_F(GameTest, PumpInputHandsTheQueueToThePlayerInItsOrder)
+{
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    ASSERT_EQ(InputRecorder::Register(nullptr), 0);
+    Ent* node = EntCreate("InputRecorder", game->mWorldNode, 0, nullptr, nullptr);
+    ASSERT_NE(node, nullptr);
+    InputRecorder* player = static_cast<InputRecorder*>(node->object);
+    game->mWorld.mPlayers[0] = player;
+    game->mWorld.mEnabled = 1; // a world without its skeleton: only its input is used here
+    SlInputEvent drop;
+    while (SlEventGet(&drop) == 0)
+    {
+    }
+    const std::vector<int> pads = {SL_PADSTATE, SL_PADSTATE, SL_PADSTATE, SL_PADSTATE};
+    auto pump = [&](std::initializer_list<int> types)
+    {
+        for (int type : types)
+            SlEventPost(type, type == SL_KEYDOWN ? 28 : 0, 0);
+        player->types.clear();
+        game->PumpInput();
+        return player->types;
+    };
+
+    // What was queued, then the pads' states, then what the mapping posted meanwhile.
+    std::vector<int> want = {SL_KEYDOWN, SL_MOUSE0DOWN, SL_MOUSEMOVE, 1089};
+    want.insert(want.end(), pads.begin(), pads.end());
+    want.push_back(SL_MENUSELECT);
+    EXPECT_EQ(pump({SL_KEYDOWN, SL_MOUSE0DOWN, SL_MOUSEMOVE, 1089}), want)
+        << "Enter also posts the menu's select";
+
+    game->mMenuMouse = 1;
+    want = {SL_KEYDOWN, SL_VOID, SL_VOID, SL_VOID, SL_VOID, 1092};
+    want.insert(want.end(), pads.begin(), pads.end());
+    want.push_back(SL_MENUSELECT);
+    EXPECT_EQ(pump({SL_KEYDOWN, SL_MOUSE0DOWN, SL_MOUSEMOVE, 1089, 1091, 1092}), want);
+    game->mMenuMouse = 0;
+
+    game->mInputEnabled = 0;
+    EXPECT_TRUE(pump({SL_KEYDOWN, SL_MOUSEMOVE}).empty());
+    game->mInputEnabled = 1;
+
+    game->mWorld.mPlayers[0] = nullptr;
+    game->mWorld.mEnabled = 0;
+    game->Shutdown();
     Game::Release();
 }
 

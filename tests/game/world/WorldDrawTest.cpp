@@ -1,0 +1,208 @@
+#include "../core/WorldProbe.h"
+#include "D3dBufferBinding.h"
+#include "D3dDraw.h"
+#include "D3dIndexBuffer.h"
+#include "D3dReadBack.h"
+#include "D3dStageState.h"
+#include "D3dState.h"
+#include "D3dTransform.h"
+#include "D3dVertexBuffer.h"
+#include "D3dVertexFormat.h"
+#include "Dx8Kernel.h"
+#include "EntDebugDraw.h"
+#include "EntWalk.h"
+#include "I3dShapes.h"
+#include "Mat4View.h"
+#include "TestRequire.h"
+#include "TrackZone.h"
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+constexpr int kScreenW = 96;
+constexpr int kScreenH = 64;
+constexpr uint32_t kWhite = 0xffffffff;
+
+LRESULT CALLBACK WorldDrawProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+void ScreenStates(uint32_t argb)
+{
+    EntDebugStates(&kMat4Identity, argb);
+    D3dSetViewMatrix(&kMat4Identity);
+    D3dSetProjMatrix(&kMat4Identity);
+    D3dSetZEnable(0);
+    D3dSetCullMode(D3DCULL_NONE);
+}
+
+// The camera: a look-at view from its position to (0, 0, 0).
+class DrawCamera : public EntClassOf<DrawCamera, Ent3Base>
+{
+  public:
+    static constexpr char kClassName[] = "DrawCamera";
+    static constexpr int kPropertyCount = 0;
+    static void DeclareProperties(VarDb*) {}
+
+    int GetView(View* view) override
+    {
+        Vec3 target = {0, 0, 0}, up = {0, 1, 0};
+        Mat4LookAt(&view->view, &mPos, &target, &up);
+        view->position = mPos;
+        view->perspective = 1;
+        view->fov = 1.0f;
+        return 1;
+    }
+};
+
+// Covers the screen in white when drawn; its shadow volume is the left half of the screen.
+class ShadowCaster : public EntClassOf<ShadowCaster, Ent3Base>
+{
+  public:
+    static constexpr char kClassName[] = "ShadowCaster";
+    static constexpr int kPropertyCount = 0;
+    static void DeclareProperties(VarDb*) {}
+
+    int Render() override
+    {
+        ScreenStates(kWhite);
+        D3dDrawRect(-1, -1, 1, 1, 0.5f);
+        D3dSetZEnable(1);
+        return 1;
+    }
+    int RenderShadow() override
+    {
+        D3dSetWorldMatrix(&kMat4Identity);
+        D3dSetViewMatrix(&kMat4Identity);
+        D3dSetProjMatrix(&kMat4Identity);
+        D3dSetCullMode(D3DCULL_NONE);
+        D3dDrawRect(-1, -1, 0, 1, 0.5f);
+        return 1;
+    }
+};
+
+int Green(uint32_t c)
+{
+    return (int)((c >> 8) & 0xff);
+}
+int Red(uint32_t c)
+{
+    return (int)((c >> 16) & 0xff);
+}
+
+// The world manager's render on a real device: one viewport seen by a camera entity.
+class WorldDrawTest : public WorldFixture
+{
+  protected:
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        TB_REQUIRE(Win32HasDisplay(), "no display");
+        WNDCLASSEX wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = WorldDrawProc;
+        wc.lpszClassName = "WorldDrawTest";
+        RegisterClassEx(&wc);
+        RECT frame = {0, 0, kScreenW, kScreenH};
+        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+        mHwnd =
+            CreateWindowEx(0, "WorldDrawTest", "world", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
+                           frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(mHwnd, nullptr);
+        ShowWindow(mHwnd, SW_SHOW);
+        ASSERT_EQ(D3dInit(), 0);
+        ASSERT_EQ(
+            D3dCreateDevice(0, mHwnd, 1, kScreenW, kScreenH, D3DFMT_X8R8G8B8, D3D_DEVICE_LOCKABLE_BACKBUFFER),
+            0);
+        D3dForgetBufferBindings();
+        D3dSetDynamicVb(D3dVbCreate(D3D_BUFFER_DYNAMIC, VTX_FORMAT_DYNAMIC, D3D_DYNAMIC_VB_VERTICES));
+        D3dSetDynamicIb(D3dIbCreate(D3D_BUFFER_DYNAMIC, D3D_DYNAMIC_IB_INDICES));
+        ASSERT_EQ(I3dShapesCreate(), 0);
+        ASSERT_EQ(DrawCamera::Register(nullptr), 0);
+        ASSERT_EQ(ShadowCaster::Register(nullptr), 0);
+        ASSERT_EQ(TrackZone::Register(nullptr), 0);
+        mWorld.BuildSkeleton(mWorldNode);
+        Ent* camera = EntCreate("DrawCamera", mWorldNode, 0, nullptr, nullptr);
+        ASSERT_NE(camera, nullptr);
+        Vec3 eye = {0, 40, -60};
+        EntSend(camera, EntMsg::SetPos, 0, &eye);
+        mWorld.SetWindowEntity(0, static_cast<Obj3Base*>(camera->object));
+        mWorld.Unpause();
+        mWorld.Enable();
+        mReady = 1;
+    }
+
+    void TearDown() override
+    {
+        if (mReady)
+            I3dShapesRelease();
+        if (D3dScreen.device)
+        {
+            D3dFreeDynamicBuffers();
+            D3dForgetBufferBindings();
+            D3dShutdown();
+        }
+        if (mHwnd)
+            DestroyWindow(mHwnd);
+        WorldFixture::TearDown();
+    }
+
+    // One frame of the world on black.
+    void Frame()
+    {
+        D3dSetClearColor(0, 0, 0);
+        D3dSetClearZ(1);
+        D3dSetClearStencil(0);
+        D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+        ASSERT_EQ(D3dBeginScene(), 0);
+        mWorld.Render();
+        D3dEndScene();
+    }
+
+    HWND mHwnd = nullptr;
+    int mReady = 0;
+};
+
+TEST_F(WorldDrawTest, TheShadowPassDarkensWhatTheVolumesMarkOnlyWhileSwitchedOn)
+{
+    ASSERT_NE(EntCreate("ShadowCaster", mWorldNode, 0, nullptr, nullptr), nullptr);
+    const int left = kScreenW / 4, right = 3 * kScreenW / 4, y = kScreenH / 2;
+
+    mWorld.drawShadows = 0;
+    Frame();
+    EXPECT_EQ(D3dReadPixel(left, y) & 0xffffff, 0xffffffu);
+    EXPECT_EQ(D3dReadPixel(right, y) & 0xffffff, 0xffffffu);
+
+    mWorld.drawShadows = 1;
+    Frame();
+    uint32_t shadowed = D3dReadPixel(left, y);
+    EXPECT_NEAR(Red(shadowed), 255 - 47, 3) << std::hex << shadowed;
+    EXPECT_EQ(D3dReadPixel(right, y) & 0xffffff, 0xffffffu);
+}
+
+TEST_F(WorldDrawTest, ZoneMarkersShowWithTheDrawBoxesSwitch)
+{
+    Ent* zone = EntCreate("TrackZone", mWorldNode, 0, nullptr, nullptr);
+    ASSERT_NE(zone, nullptr);
+    TrackZone* z = static_cast<TrackZone*>(zone->object);
+    z->mWidth = z->mLength = 20;
+    z->mHeight = 10;
+    Vec3 centre = {0, 0, 0};
+    EntSend(zone, EntMsg::SetPos, 0, &centre);
+    z->UpdateTransform();
+    const int cx = kScreenW / 2, cy = kScreenH / 2;
+
+    mWorld.drawBoxes = 0;
+    Frame();
+    EXPECT_EQ(D3dReadPixel(cx, cy) & 0xffffff, 0u);
+
+    mWorld.drawBoxes = 1;
+    Frame();
+    uint32_t marked = D3dReadPixel(cx, cy);
+    EXPECT_GT(Green(marked), 0) << std::hex << marked;
+    EXPECT_GT(Red(marked), 0) << "the reset point's red box sits in the middle: " << std::hex << marked;
+}
+} // namespace
