@@ -123,7 +123,10 @@ int Application::Create()
     AfterShow();
     I3dRoundShapesCreate();
     if (Start() != 0)
+    {
+        Exit();
         return -1;
+    }
     if (mWindowNote[0])
         SlLog(SL_LOG_GENERAL, "%s", mWindowNote);
     mRunning = 1;

@@ -6,6 +6,7 @@
 #include "D3dState.h"
 #include "D3dTransform.h"
 #include "D3dViewport.h"
+#include "DataProblem.h"
 #include "Dx8Kernel.h"
 #include "Ent.h"
 #include "EntClass.h"
@@ -44,6 +45,7 @@
 #include "SlTime.h"
 #include "TerrainDetail.h"
 #include "TextFont.h"
+#include "TextFontFile.h"
 #include "VarDb.h"
 
 #include <cstdio>
@@ -286,14 +288,14 @@ void Game::Resize(int width, int height)
         Render();
 }
 
-void Game::InitGraphics()
+int Game::InitGraphics()
 {
     I3dModelSetCopyLoad(1);
     I3dShapesCreate();
     I3dSpriteBatchCreate(I3D_SPRITE_BATCH_SPRITES, I3D_SPRITE_BATCH_GROUPS);
     I3dSpriteBatchEnable(1);
     I3dSpriteBatchSetCulling(0);
-    LoadFonts();
+    int fonts = LoadFonts();
     D3dSetFarClip(kGameFarClip);
     for (int stage = 0; stage < 4; ++stage)
     {
@@ -310,6 +312,7 @@ void Game::InitGraphics()
               SlPathForMessage(cursor.Path(), shown, sizeof shown));
     }
     SetWorldViewport(0, 0, 1, 1);
+    return fonts;
 }
 
 void Game::StartDebugLog()
@@ -380,7 +383,9 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
     LoadConfig(config.Path());
 
     StartDebugLog();
-    InitGraphics();
+    // A game run without a device (headless, in tests and benchmarks) has no player to tell.
+    if ((D3dScreen.device && DataProblemCheckFolder(mDataPath.Path()) != 0) || InitGraphics() != 0)
+        return -1;
 
     mScriptHost = ScriptHost::Get();
     if (mScriptHost)
@@ -417,12 +422,11 @@ void Game::RunStartupScript()
     mStartupScript->SetAutoDelete(1);
     DataPath path = mDataPath;
     path.SetFile(kGameStartupScript);
-    if (mStartupScript->LoadFile(path.Path()) != 0)
-    {
-        char shown[SL_HOST_PATH_SIZE];
-        SlLog(SL_LOG_GENERAL, "Game: the start-up script %s did not run\n",
-              SlPathForMessage(path.Path(), shown, sizeof shown));
-    }
+    // Without it no mower, race or waypoint class exists, so no race can be run or finished.
+    if (mStartupScript->LoadFile(path.Path()) != 0 ||
+        strcmp(mStartupScript->GetErrorText(), kScriptNoError) != 0)
+        DataProblemReport("The start-up script could not be run, so no race can be started or finished.",
+                          path.Path(), mStartupScript->GetErrorText());
 }
 
 void Game::LoadGameData()
@@ -436,6 +440,11 @@ void Game::LoadGameData()
     ReadGameData();
     SlProgress(1, "Menu precache");
     MenuPrecache();
+    DataPath tracks = mDataPath;
+    tracks.SetFile(kTrackListFile);
+    if (mTracks.Load(tracks.Path()) != 0 || mTracks.Count() == 0)
+        DataProblemReport("The track list is missing or damaged, so there are no tracks to race on.",
+                          tracks.Path(), nullptr);
     SlProgress(1, "Asset precache");
     AssetPrecache();
     SlProgress(1, "");
@@ -460,8 +469,10 @@ void Game::ReadGameData()
               SlPathForMessage(mowerData.Path(), shown, sizeof shown));
     }
     const GameRacing* racing = GameGetRacing();
-    if (racing)
-        racing->loadData(mowerData.Path(), mDataPath.Path());
+    // Built-in parts alone give mowers with which no racer finishes.
+    if (racing && racing->loadData(mowerData.Path(), mDataPath.Path()) != 0)
+        DataProblemReport("The mower data is missing or damaged, so the mowers cannot race properly.",
+                          mowerData.Path(), nullptr);
     mMusicList.Load(mowerData.Path());
     if (loaded == 0)
         SlTextUnload();
@@ -503,26 +514,39 @@ int Game::Update(int)
     return mQuit;
 }
 
-void Game::LoadFonts()
+int Game::LoadFonts()
 {
-    mFontDebug = TextFont::TextFontFromFile("\\Fonts\\CourierNew9o");
     struct Named
     {
         TextFont** font;
         const char* file;
     };
-    const Named fonts[] = {{&mFontSmall, "\\Fonts\\Arial_12B"},
+    const Named fonts[] = {{&mFontDebug, "\\Fonts\\CourierNew9o"},
+                           {&mFontSmall, "\\Fonts\\Arial_12B"},
                            {&mFontMenu, "\\Fonts\\Eurostile LT Demi_14OPC"},
                            {&mFontLarge, "\\Fonts\\Eurostile LT Demi_22OPC"},
                            {&mFontTitle, "\\Fonts\\Impact36ItalOS"}};
+    const char* failed = nullptr;
     for (const Named& f : fonts)
     {
         *f.font = new (std::nothrow) TextFont();
         if (*f.font && (*f.font)->Load(f.file) != 0)
+        {
             SlLog(SL_LOG_GENERAL, "Game: font %s did not load\n", f.file);
+            if (!failed)
+                failed = f.file;
+        }
     }
     if (mFontDebug)
         mFontDebug->MakeCurrent();
+    // Without a device no font can load (the game run headless); with one, a font that fails is damaged
+    // data, and without its fonts the game can show no text at all.
+    if (!failed || !D3dScreen.device)
+        return 0;
+    char path[SL_PATH_SIZE];
+    snprintf(path, sizeof path, "%s.%s", failed, kTextFontExtension);
+    return DataProblemReport("A font the game needs is missing or damaged, so the game cannot start.", path,
+                             nullptr);
 }
 
 void Game::FlushFonts()

@@ -232,9 +232,9 @@ class Game
     int CreateRootEntities();
     void DestroyRootEntities();
     void AdvanceTimer();
-    void InitGraphics();
+    int InitGraphics();
     void ShutdownGraphics();
-    void LoadFonts();
+    int LoadFonts();
     void FlushFonts();
     void ApplyProfileDetail();
     void RunStartupScript();

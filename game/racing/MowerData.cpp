@@ -35,6 +35,11 @@ template <class Catalogue> int CountOf(Catalogue* c)
     return c ? c->Count() : 0;
 }
 
+template <class Catalogue> int IsBuiltIn(Catalogue* c)
+{
+    return !c || c->IsBuiltIn();
+}
+
 int LoadData(const char* path, const char* dataFolder)
 {
     return MowerData::Load(path, dataFolder);
@@ -79,7 +84,18 @@ int MowerData::Load(const char* path, const char* dataFolder)
         SlTextUnload();
     if (dataFolder)
         LoadJerseyTextures(dataFolder);
-    return loaded < 0 ? -1 : 0;
+    return loaded < 0 || !HasAnyCatalogue(path) ? -1 : 0;
+}
+
+int MowerData::HasAnyCatalogue(const char* path)
+{
+    if (IsBuiltIn(gChassis) && IsBuiltIn(gEngines) && IsBuiltIn(gTires) && IsBuiltIn(gBrakes) &&
+        IsBuiltIn(gSprockets) && IsBuiltIn(gStarters))
+    {
+        SlLog(SL_LOG_GENERAL, "MowerData: %s holds no parts, built-in parts only\n", path ? path : "(null)");
+        return 0;
+    }
+    return 1;
 }
 
 void MowerData::LoadJerseyTextures(const char* dataFolder)

@@ -14,7 +14,8 @@ class MowerData
 {
   public:
     // Frees what was loaded, then reads the file; every catalogue falls back to its built-in item. Jersey
-    // textures are loaded from dataFolder when it is given. 0, or -1 when the file cannot be read.
+    // textures are loaded from dataFolder when it is given. 0, or -1 when the file cannot be read or holds
+    // none of the six part catalogues (logged).
     static int Load(const char* path, const char* dataFolder);
     static void Free();
     static void PartCounts(int counts[PART_KIND_COUNT]);
@@ -30,6 +31,7 @@ class MowerData
     static JerseyList& Jerseys();
 
   private:
+    static int HasAnyCatalogue(const char* path);
     static void LoadJerseyTextures(const char* dataFolder);
     static void ReleaseJerseyTextures();
 };

@@ -36,7 +36,8 @@ template <class Item> PartCatalogue<Item>* PartCatalogue<Item>::Load(const char*
     }
     if (loaded == 0)
         SlTextUnload();
-    if (!items)
+    int builtIn = !items;
+    if (builtIn)
     {
         SlLog(SL_LOG_VERBOSE, "%s: no items in %s, one built-in item\n", Item::kLogName,
               path ? path : "(null)");
@@ -44,6 +45,8 @@ template <class Item> PartCatalogue<Item>* PartCatalogue<Item>::Load(const char*
         items = new (std::nothrow) Item[count];
     }
     PartCatalogue* catalogue = items ? new (std::nothrow) PartCatalogue(items, count) : nullptr;
+    if (catalogue)
+        catalogue->mBuiltIn = builtIn;
     if (!catalogue)
     {
         SlLog(SL_LOG_GENERAL, "%s: out of memory\n", Item::kLogName);

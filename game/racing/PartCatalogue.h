@@ -20,9 +20,12 @@ template <class Item> class PartCatalogue
     // NULL out of range.
     Item* GetItem(int index) const;
     int Count() const { return mCount; }
+    // 1 when the file gave no items and the catalogue holds the one built-in item.
+    int IsBuiltIn() const { return mBuiltIn; }
 
     Item* mItems;
     int32_t mCount;
+    uint8_t mBuiltIn = 0;
 
   private:
     PartCatalogue(Item* items, int count) : mItems(items), mCount(count) {}

@@ -1,0 +1,178 @@
+// The real program started on damaged copies of its data folder: the player is told what is missing or
+// damaged and where the game looked (message boxes read from standard error), and the game never crashes.
+#ifdef TB_BUILT_DATA
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kWaitMs = 30000;
+
+enum class Ends
+{
+    WithAnError, // the game cannot go on
+    WhenClosed,  // the game goes on after telling the player
+};
+
+struct Damage
+{
+    const char* name;
+    void (*apply)(const fs::path& data);
+    const char* told;
+    const char* where;
+    Ends ends;
+};
+
+void Write(const fs::path& file, const std::string& text)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+const Damage kDamages[] = {
+    {"missing folder", [](const fs::path& data) { fs::remove_all(data); },
+     "The game's data folder is missing.", "/Data", Ends::WithAnError},
+    {"empty folder",
+     [](const fs::path& data)
+     {
+         fs::remove_all(data);
+         fs::create_directory(data);
+     },
+     "The game's data folder is empty.", "/Data", Ends::WithAnError},
+    {"folder is a file",
+     [](const fs::path& data)
+     {
+         fs::remove_all(data);
+         Write(data, "not a folder");
+     },
+     "is a file, not a folder", "/Data", Ends::WithAnError},
+    {"truncated font", [](const fs::path& data) { fs::resize_file(data / "Fonts" / "Arial_12B.abc", 30); },
+     "A font the game needs is missing or damaged", "/Data/Fonts/Arial_12B.abc", Ends::WithAnError},
+    {"garbage track list",
+     [](const fs::path& data)
+     { Write(data / "Maps" / "Tracks.ini", "\x01\x02garbage\n[[[]]\nnumTracks=zz\n"); },
+     "The track list is missing or damaged", "/Data/Maps/Tracks.ini", Ends::WhenClosed},
+    {"garbage mower data",
+     [](const fs::path& data) { Write(data / "MowerData.ini", "\xff\xfe junk=1\n[Engine00]\nname=x\n"); },
+     "The mower data is missing or damaged", "/Data/MowerData.ini", Ends::WhenClosed},
+    {"start-up script with a syntax error",
+     [](const fs::path& data)
+     { Write(data / "StartupQuick.lua", "Entity.CreateClass(\"Race\", Race\nend end\n"); },
+     "The start-up script could not be run", "/Data/StartupQuick.lua", Ends::WhenClosed},
+};
+
+class DamagedDataTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests run the game under Xvfb";
+        char pattern[] = "/tmp/tb-damaged-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        mFolder = pattern;
+        // A private runtime folder keeps the game's instance lock apart from every other test's.
+        fs::create_directory(mFolder / "run");
+        setenv("XDG_RUNTIME_DIR", (mFolder / "run").c_str(), 1);
+        setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
+        std::error_code linked;
+        fs::create_hard_link(TB_TURFBLITZ_PROGRAM, mFolder / "turfblitz", linked);
+        if (linked)
+            fs::copy_file(TB_TURFBLITZ_PROGRAM, mFolder / "turfblitz");
+        fs::copy(TB_BUILT_DATA, mFolder / "Data", fs::copy_options::recursive);
+    }
+
+    void TearDown() override { fs::remove_all(mFolder); }
+
+    // Starts the copy, reads its standard error until it says told (or ends), closes it when it goes on,
+    // and returns its exit code (1000 + signal when a signal ended it).
+    int Run(const char* told, Ends ends, std::string* said)
+    {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        if (pid == 0)
+        {
+            dup2(fds[1], 2);
+            close(fds[0]);
+            std::string program = (mFolder / "turfblitz").string();
+            execl(program.c_str(), program.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        ReadUntil(fds[0], told, said);
+        int toldIt = said->find(told) != std::string::npos;
+        if (!toldIt)
+            kill(pid, SIGKILL); // the test fails on what was said; it must not hang
+        else if (ends == Ends::WhenClosed)
+            kill(pid, SIGTERM); // arrives as a close request
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(fds[0]);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+
+    static void ReadUntil(int fd, const char* told, std::string* said)
+    {
+        struct pollfd p = {fd, POLLIN, 0};
+        while (said->find(told) == std::string::npos && poll(&p, 1, kWaitMs) > 0)
+        {
+            char buffer[4096];
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            said->append(buffer, (size_t)n);
+        }
+        // The rest of what it says, up to its end, when it ends by itself.
+        while (poll(&p, 1, 0) > 0)
+        {
+            char buffer[4096];
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            said->append(buffer, (size_t)n);
+        }
+    }
+
+    fs::path mFolder;
+};
+} // namespace
+
+TEST_F(DamagedDataTest, ThePlayerIsToldWhatIsMissingAndWhereTheGameLooked)
+{
+    for (const Damage& d : kDamages)
+    {
+        SCOPED_TRACE(d.name);
+        fs::remove_all(mFolder / "Data");
+        fs::copy(TB_BUILT_DATA, mFolder / "Data", fs::copy_options::recursive);
+        d.apply(mFolder / "Data");
+        std::string said;
+        int code = Run(d.told, d.ends, &said);
+        EXPECT_NE(said.find(d.told), std::string::npos) << said;
+        EXPECT_NE(said.find("The game looked for it here:\n" + mFolder.string() + d.where), std::string::npos)
+            << said;
+        if (d.ends == Ends::WithAnError)
+            EXPECT_NE(code, 0) << said;
+        else
+            EXPECT_EQ(code, 0) << said;
+        EXPECT_LT(code, 1000) << "ended by a signal: " << said;
+        EXPECT_EQ(said.find("ERROR: AddressSanitizer"), std::string::npos) << said;
+    }
+}
+
+TEST_F(DamagedDataTest, TheSyntaxErrorIsQuotedToThePlayer)
+{
+    std::ofstream(mFolder / "Data" / "StartupQuick.lua") << "x = = 1\n";
+    std::string said;
+    EXPECT_EQ(Run("The start-up script could not be run", Ends::WhenClosed, &said), 0) << said;
+    EXPECT_NE(said.find("StartupQuick.lua:1:"), std::string::npos) << said;
+}
+#endif
