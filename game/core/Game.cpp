@@ -1,5 +1,6 @@
 #include "Game.h"
 
+#include "D3dGamma.h"
 #include "D3dStageState.h"
 #include "D3dState.h"
 #include "D3dTransform.h"
@@ -329,6 +330,7 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
 
     StartDebugLog();
     InitGraphics();
+    StartSound();
 
     mScriptHost = ScriptHost::Get();
     if (mScriptHost)
@@ -383,7 +385,9 @@ void Game::LoadGameData()
     tracks.SetFile(kTrackListFile);
     if (mTracks.Load(tracks.Path()) != 0)
         SlLog(SL_LOG_GENERAL, "Game: no track list in %s\n", tracks.Path());
+    MenuPrecacheSounds();
     SlProgress(1, "Asset precache");
+    AssetPrecacheSounds();
     SlProgress(1, "");
     SlProgress(1, "");
     RumbleInit();
@@ -440,6 +444,7 @@ int Game::Update(int)
     mPad.Update(dt);
     if (mRoot)
         EntPurge(mRoot);
+    UpdateSound(dt);
     RumbleUpdate(dt);
     return mQuit;
 }
@@ -482,6 +487,19 @@ void Game::ShutdownGraphics()
     }
     I3dSpriteBatchDestroy();
     I3dShapesRelease();
+}
+
+void Game::ApplyProfileSettings()
+{
+    const Profile* p = mProfiles[0];
+    if (!p)
+        return;
+    for (int pad = 0; pad < kGamePads; ++pad)
+        RumbleSetStrength(pad, p->mVibration);
+    ApplyProfileVolumes();
+    D3dSetContrast(p->mContrast + 0.5f);
+    D3dSetBrightness((p->mBrightness - 0.5f) * 0.5f);
+    D3dSetGamma(p->mGamma - 0.5f);
 }
 
 void Game::ApplyProfileDetail()
@@ -583,6 +601,7 @@ int Game::Shutdown()
 {
     if (mProfiles[0] && mProfiles[0]->Save() != 0)
         SlLog(SL_LOG_GENERAL, "Game: the main player's profile could not be saved\n");
+    ReleaseMenuSounds();
     SaveConfig(mSavePath.Path());
     FreeConfigVars();
     mWorld.Unload();
@@ -601,8 +620,10 @@ int Game::Shutdown()
         SlFree(mTimer);
     mTimer = nullptr;
     EntClassListDestroy();
+    ReleasePrecacheSounds();
     delete mConsole;
     mConsole = nullptr;
+    StopSound();
     ShutdownGraphics();
     if (mScriptHost)
         ScriptHost::Destroy();

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class GameConsole;
+class SoundSample;
 class TextFont;
 class LuaScript;
 class RaceRacer;
@@ -35,6 +36,23 @@ constexpr int kGameLocalPlayers = 4;
 constexpr float kGameFarClip = 1200.0f;
 constexpr const char* kGameStartupScript = "StartupQuick.lua";
 constexpr const char* kGameMowerDataFile = "MowerData.ini";
+constexpr const char* kGameSoundFilterFolder = "SoundFilters\\";
+constexpr int kGameSoundVoices = 32;
+constexpr int kGamePrecacheSounds = 32;
+
+// The menu sound handles, in the order the menu precache loads them.
+enum GameMenuSound
+{
+    GAME_SOUND_PRESS = 0,
+    GAME_SOUND_RELEASE,
+    GAME_SOUND_LOCKED,
+    GAME_SOUND_ITEM,
+    GAME_SOUND_MENU_PRESS,
+    GAME_SOUND_MENU_RELEASE,
+    GAME_SOUND_BEEP_LOW,
+    GAME_SOUND_BEEP_HIGH,
+    GAME_MENU_SOUNDS
+};
 
 class Game
 {
@@ -84,6 +102,8 @@ class Game
     void UpdateRacerOrder();
     void CheckRacerLaps();
     void PlayRandomMusic();
+    // Cross-fades to the music file named inside the data folder.
+    void PlayDataMusic(const char* file);
     void ApplyRaceResults();
     void StartNewSeason(Profile* profile);
     void EndSeason(Profile* profile);
@@ -91,6 +111,15 @@ class Game
     // The racer entity of slot i, NULL when the slot has none.
     RaceRacer* RacerOf(int i) const;
     int LocalRacerCount() const;
+
+    // Sound: the menu handles (NULL when a sound did not load), a menu handle played once in the menu
+    // group, the asset precache's shared sounds.
+    SoundSample* MenuSound(int which) const;
+    void PlayMenuSound(int which, float volume);
+    void PrecacheSound(const char* file);
+    // Pad vibration strength, sound and music volumes and the picture of the main profile.
+    void ApplyProfileSettings();
+    void ApplyProfileVolumes();
 
     // The configuration variables.
     void CreateConfigVars();
@@ -181,6 +210,9 @@ class Game
     int32_t mLastMusic = -1;
     // The data path of the race music last picked.
     char mRaceMusic[SL_PATH_SIZE] = {};
+    SoundSample* mMenuSounds[GAME_MENU_SOUNDS] = {};
+    SoundSample* mPrecacheSounds[kGamePrecacheSounds] = {};
+    int32_t mNumPrecacheSounds = 0;
 
   private:
     Game();
@@ -210,6 +242,14 @@ class Game
     void BindLastPadToRacer0();
     void FinishRacer(int i);
     void FreeIntroScript();
+    void StartSound();
+    void StopSound();
+    void UpdateSound(float dt);
+    SoundSample* LoadDataSound(const char* file);
+    void MenuPrecacheSounds();
+    void ReleaseMenuSounds();
+    void AssetPrecacheSounds();
+    void ReleasePrecacheSounds();
 
     static Game* sInstance;
     static int sReferences;
