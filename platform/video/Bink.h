@@ -16,6 +16,8 @@ struct BINK
     uint32_t FrameNum;
     uint32_t FrameRate;
     uint32_t FrameRateDiv;
+    // Sound tracks: 1 when the file has sound, else 0.
+    uint32_t NumTracks;
     BinkState* state;
 };
 typedef BINK* HBINK;

@@ -268,6 +268,7 @@ HBINK BinkOpen(const char* file, uint32_t)
     b->Width = (uint32_t)s->video->width;
     b->Height = (uint32_t)s->video->height;
     FrameRate(s->format->streams[s->videoIndex], b);
+    b->NumTracks = s->audioIndex >= 0 ? 1 : 0;
     b->Frames = CountFrames(s);
     b->FrameNum = 1;
     // The first frame proves the file decodes.
