@@ -386,6 +386,7 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
     // A game run without a device (headless, in tests and benchmarks) has no player to tell.
     if ((D3dScreen.device && DataProblemCheckFolder(mDataPath.Path()) != 0) || InitGraphics() != 0)
         return -1;
+    StartSound();
 
     mScriptHost = ScriptHost::Get();
     if (mScriptHost)
@@ -445,8 +446,10 @@ void Game::LoadGameData()
     if (mTracks.Load(tracks.Path()) != 0 || mTracks.Count() == 0)
         DataProblemReport("The track list is missing or damaged, so there are no tracks to race on.",
                           tracks.Path(), nullptr);
+    MenuPrecacheSounds();
     SlProgress(1, "Asset precache");
     AssetPrecache();
+    AssetPrecacheSounds();
     SlProgress(1, "");
     LoadSurfaces();
     SlProgress(1, "");
@@ -510,6 +513,7 @@ int Game::Update(int)
     mPad.Update(dt);
     if (mRoot)
         EntPurge(mRoot);
+    UpdateSound(dt);
     RumbleUpdate(dt);
     return mQuit;
 }
@@ -681,6 +685,7 @@ int Game::Shutdown()
     if (mProfiles[0] && mProfiles[0]->Save() != 0)
         SlLog(SL_LOG_GENERAL, "Game: the main player's profile could not be saved\n");
     ReleaseMenuPrecache();
+    ReleaseMenuSounds();
     if (mSurfacesHeld && GameGetRacing())
         GameGetRacing()->releaseSurfaces();
     mSurfacesHeld = 0;
@@ -704,8 +709,10 @@ int Game::Shutdown()
     mTimer = nullptr;
     EntClassListDestroy();
     ReleasePrecache();
+    ReleasePrecacheSounds();
     delete mConsole;
     mConsole = nullptr;
+    StopSound();
     ShutdownGraphics();
     if (mScriptHost)
         ScriptHost::Destroy();
@@ -766,6 +773,7 @@ void Game::ApplyProfileSettings()
         return;
     for (int pad = 0; pad < kGamePads; ++pad)
         RumbleSetStrength(pad, p->mVibration);
+    ApplyProfileVolumes();
     D3dSetContrast(p->mContrast + 0.5f);
     D3dSetBrightness((p->mBrightness - 0.5f) * 0.5f);
     D3dSetGamma(p->mGamma - 0.5f);

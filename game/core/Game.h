@@ -16,6 +16,7 @@
 
 struct MDL3;
 class GameConsole;
+class SoundSample;
 class TextFont;
 class LuaScript;
 class RaceRacer;
@@ -45,6 +46,24 @@ constexpr int kGamePrecacheEntries = 40;
 // The profile's far-clip slider covers this much beyond the first 200 units.
 constexpr float kGameFarClipBase = 200.0f;
 constexpr float kGameObjectDistanceBase = 0.5f;
+
+constexpr const char* kGameSoundFilterFolder = "SoundFilters\\";
+constexpr int kGameSoundVoices = 32;
+constexpr int kGamePrecacheSounds = 32;
+
+// The menu sound handles, in the order the menu precache loads them.
+enum GameMenuSound
+{
+    GAME_SOUND_PRESS = 0,
+    GAME_SOUND_RELEASE,
+    GAME_SOUND_LOCKED,
+    GAME_SOUND_ITEM,
+    GAME_SOUND_MENU_PRESS,
+    GAME_SOUND_MENU_RELEASE,
+    GAME_SOUND_BEEP_LOW,
+    GAME_SOUND_BEEP_HIGH,
+    GAME_MENU_SOUNDS
+};
 
 class Game
 {
@@ -78,7 +97,7 @@ class Game
     // The file-error handler: a screen saying the disc may be damaged, drawn once; the game goes on.
     static void DiscError(int a, int b);
 
-    // Profile 0's display and vibration settings to the device and the pads.
+    // Profile 0's display, vibration and volume settings to the device, the pads and the sound groups.
     void ApplyProfileSettings();
     // Profile 0's detail settings from "defaultDetail" (0 low, 1 medium, 2 high).
     void ApplyDefaultDetail();
@@ -113,6 +132,8 @@ class Game
     void UpdateRacerOrder();
     void CheckRacerLaps();
     void PlayRandomMusic();
+    // Cross-fades to the music file named inside the data folder.
+    void PlayDataMusic(const char* file);
     void ApplyRaceResults();
     void StartNewSeason(Profile* profile);
     void EndSeason(Profile* profile);
@@ -120,6 +141,13 @@ class Game
     // The racer entity of slot i, NULL when the slot has none.
     RaceRacer* RacerOf(int i) const;
     int LocalRacerCount() const;
+
+    // Sound: the menu handles (NULL when a sound did not load), a menu handle played once in the menu
+    // group, the asset precache's shared sounds.
+    SoundSample* MenuSound(int which) const;
+    void PlayMenuSound(int which, float volume);
+    void PrecacheSound(const char* file);
+    void ApplyProfileVolumes();
 
     // The configuration variables.
     void CreateConfigVars();
@@ -218,6 +246,9 @@ class Game
     int32_t mLastMusic = -1;
     // The data path of the race music last picked.
     char mRaceMusic[SL_PATH_SIZE] = {};
+    SoundSample* mMenuSounds[GAME_MENU_SOUNDS] = {};
+    SoundSample* mPrecacheSounds[kGamePrecacheSounds] = {};
+    int32_t mNumPrecacheSounds = 0;
 
   private:
     Game();
@@ -250,6 +281,14 @@ class Game
     void ReleasePrecache();
     void ApplyModelSwitches();
     void DrawDiscError();
+    void StartSound();
+    void StopSound();
+    void UpdateSound(float dt);
+    SoundSample* LoadDataSound(const char* file);
+    void MenuPrecacheSounds();
+    void ReleaseMenuSounds();
+    void AssetPrecacheSounds();
+    void ReleasePrecacheSounds();
 
     static Game* sInstance;
     static int sReferences;

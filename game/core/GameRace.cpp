@@ -330,6 +330,7 @@ void Game::PlayRandomMusic()
         return;
     snprintf(mRaceMusic, sizeof mRaceMusic, "%s%s", kMusicFolder, track->file);
     SlLog(SL_LOG_VERBOSE, "Game: race music %s\n", mRaceMusic);
+    PlayDataMusic(mRaceMusic);
 }
 
 void Game::ApplyRaceResults()

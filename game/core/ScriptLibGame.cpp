@@ -11,6 +11,7 @@
 #include "HelpInset.h"
 #include "LuaApi.h"
 #include "LuaScript.h"
+#include "MusicPlayer.h"
 #include "Obj3Base.h"
 #include "Profile.h"
 #include "ScriptArgs.h"
@@ -382,6 +383,21 @@ int StartLevel(lua_State*)
     return 0;
 }
 
+// Opens the track in the data folder without starting it, as the script library always has.
+int StartMusic(lua_State* L)
+{
+    DataPath path;
+    if (ArgDataPath(L, 1, "Game.StartMusic", &path) == 0)
+        MusicOpenTrack(path.Path());
+    return 0;
+}
+
+int StopMusic(lua_State*)
+{
+    MusicStop();
+    return 0;
+}
+
 Obj3Base* MainPlayer(const char* function)
 {
     Game* game = TheGame(function);
@@ -609,7 +625,9 @@ const luaL_Reg kFunctions[] = {
     {"PlayWavFile", DoNothing},
     {"SuspendPlayer", SuspendPlayer},
     {"ResumePlayer", ResumePlayer},
+    {"StartMusic", StartMusic},
     {"SetLevelTheme", DoNothing},
+    {"StopMusic", StopMusic},
     {"GetGameMode", GetGameMode},
     {"SetGameMode", SetGameMode},
     {"EnablePlayerHud", EnablePlayerHud},

@@ -4,6 +4,7 @@
 #include "Game.h"
 #include "I3dModel.h"
 #include "I3dModelRegistry.h"
+#include "MowerSounds.h"
 #include "MowerTuning.h"
 #include "PhysConstants.h"
 #include "PhysJoint.h"
@@ -73,6 +74,7 @@ Buggy1::Buggy1()
 
 Buggy1::~Buggy1()
 {
+    EndSounds();
     DestroyBodies();
     ReleaseModel();
     RacerList::Remove(this);
@@ -104,6 +106,7 @@ int Buggy1::ClsInit(const char* dataFolder, int count)
     }
     gReferencesHeld = 1;
     MowerSpecFillPresets();
+    MowerSoundsLoad(dataFolder);
     return 0;
 }
 
@@ -117,6 +120,7 @@ void Buggy1::ClsShutdown()
 {
     VarDbFree(gTuningTable);
     gTuningTable = nullptr;
+    MowerSoundsRelease();
     if (gReferencesHeld)
     {
         SurfaceTable::Release();
@@ -400,6 +404,7 @@ int Buggy1::Destroy()
 {
     for (Ent* child = mNode ? mNode->firstChild : nullptr; child; child = child->next)
         EntMarkDead(child);
+    EndSounds();
     DestroyBodies();
     RacerList::Remove(this);
     ReleaseModel();
@@ -417,6 +422,7 @@ int Buggy1::GameEvent(int kind, int)
     mLaps = 0;
     mLapTime = 0;
     mRaceTime = 0;
+    StartCrankSound();
     return 1;
 }
 
@@ -453,7 +459,52 @@ void Buggy1::SetPad(int pad)
         RumbleSetStrength(pad, mProfile->mVibration);
 }
 
-void Buggy1::PlayDriveSound(int, float) {}
+void Buggy1::PlayDriveSound(int sound, float volume)
+{
+    int kind = sound == DRIVE_SOUND_SHIFT_UP ? MOWER_SOUND_SHIFT_UP : MOWER_SOUND_SHIFT_DOWN;
+    PlaySound(MowerSoundGet(kind), volume, &mPos);
+}
+
+void Buggy1::PlaySound(SoundSample* sample, float volume, const Vec3* position)
+{
+    if (mIsAI)
+        SndPlay3d(SND_GROUP_EFFECTS, sample, 1, volume, position, kMowerEffectMinDist, kMowerEffectMaxDist);
+    else
+        SndPlay(SND_GROUP_EFFECTS, sample, 1, volume, 0.0f, 1.0f);
+}
+
+void Buggy1::StartCrankSound()
+{
+    mCrankVoice.End();
+    SoundSample* crank = MowerSoundGet(MOWER_SOUND_CRANK);
+    if (mIsAI)
+        mCrankVoice = SoundVoiceRef(SndPlay3d(SND_GROUP_ENGINE, crank, 0, kMowerCrankVolume, &mPos,
+                                              kMowerCrankMinDist, kMowerCrankMaxDist));
+    else
+        mCrankVoice = SoundVoiceRef(SndPlay(SND_GROUP_ENGINE, crank, 0, kMowerCrankVolume, 0.0f, 1.0f));
+}
+
+void Buggy1::StartEngineSound()
+{
+    mCrankVoice.End();
+    mEngineVoice.End();
+    mEngineVoice = SoundVoiceRef(
+        SndPlay(SND_GROUP_ENGINE, MowerSoundGet(MOWER_SOUND_ENGINE), 0, kMowerEngineVolume, 0.0f, 1.0f));
+    Game* game = Game::Instance();
+    int splitLocal = !mIsAI && game && game->mNumCurLocalPlayers >= 2;
+    SoundVoice* v = mEngineVoice.Get();
+    if (v && !splitLocal)
+    {
+        v->SetPosition(0.0f, 0.0f, 0.0f);
+        v->SetDistances(kMowerEngineMinDist, kMowerEngineMaxDist);
+    }
+}
+
+void Buggy1::EndSounds()
+{
+    mCrankVoice.End();
+    mEngineVoice.End();
+}
 
 int Buggy1::UpdateTransform()
 {
@@ -539,7 +590,10 @@ int Buggy1::Update(float dt, int)
         {
             mStartDelay -= dt;
             if (mStartDelay <= 0)
+            {
                 mDrive.StartEngine();
+                StartEngineSound();
+            }
         }
     }
     if (mIsAI)

@@ -13,6 +13,7 @@
 #include "MowerSpec.h"
 #include "PhysGroup.h"
 #include "RaceRacer.h"
+#include "SoundSystem.h"
 #include "Vec3.h"
 
 #include <cstdint>
@@ -121,8 +122,10 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     int GameEvent(int kind, int value) override;
     // -1: a computer racer; 0 .. 3: a local player's pad.
     void SetController(int controller) override;
-    // Silent: the mower's sounds are not part of this class yet.
+    // The shift sounds, through PlaySound.
     void PlayDriveSound(int sound, float volume) override;
+    // Group 10, once: 3-D at position (distances 4..40) for a computer racer, 2-D and centred for a player.
+    void PlaySound(SoundSample* sample, float volume, const Vec3* position);
 
     // The race's view of the mower (MowerRacer.cpp).
     int RaceLaps() override { return mLaps; }
@@ -142,6 +145,10 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     // nodes (each may be missing); without it the local box is a 1 x 1 x 1 box. 0, or -1 without a model.
     int LoadModel();
     void ReleaseModel();
+    // The starter at the go signal, then the engine loop once the engine runs; both end with the mower.
+    void StartCrankSound();
+    void StartEngineSound();
+    void EndSounds();
 
     // Race tracking.
     void TrackZones(float dt);
@@ -223,6 +230,8 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     int32_t mFlagState = 0;
     float mStartDelay = 0;
     float mLifeTime = 0;
+    SoundVoiceRef mEngineVoice;
+    SoundVoiceRef mCrankVoice;
     uint8_t mTouchedPrev[kMowerWheelCount] = {};
     Vec3 mPrevLocalVel = {0, 0, 0};
 

@@ -72,11 +72,14 @@ int Race::Update(float dt, int)
 {
     mElapsed += dt;
     Game* game = ClassGame();
-    Fire(RACE_STEP_BEEP1, kRaceBeep1Time, GE_COUNTDOWN_1);
-    Fire(RACE_STEP_BEEP2, kRaceBeep2Time, GE_COUNTDOWN_2);
+    if (Fire(RACE_STEP_BEEP1, kRaceBeep1Time, GE_COUNTDOWN_1) && game)
+        game->PlayMenuSound(GAME_SOUND_BEEP_LOW, kRaceBeepVolume);
+    if (Fire(RACE_STEP_BEEP2, kRaceBeep2Time, GE_COUNTDOWN_2) && game)
+        game->PlayMenuSound(GAME_SOUND_BEEP_LOW, kRaceBeepVolume);
     if (!(mSteps & RACE_STEP_GO) && mElapsed > kRaceGoTime && game)
         game->PlayRandomMusic();
-    Fire(RACE_STEP_GO, kRaceGoTime, GE_COUNTDOWN_GO);
+    if (Fire(RACE_STEP_GO, kRaceGoTime, GE_COUNTDOWN_GO) && game)
+        game->PlayMenuSound(GAME_SOUND_BEEP_HIGH, kRaceBeepVolume);
     if (game)
     {
         game->CheckRacerLaps();

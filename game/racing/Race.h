@@ -13,8 +13,8 @@ class Game;
 constexpr float kRaceBeep1Time = 2.0f;
 constexpr float kRaceBeep2Time = 3.0f;
 constexpr float kRaceGoTime = 4.0f;
-constexpr const char* kRaceBeepLow = "Sound\\StartBeep220.wav";
-constexpr const char* kRaceBeepHigh = "Sound\\StartBeep440.wav";
+// The two countdown beeps are the game's low beep, the go signal its high one.
+constexpr float kRaceBeepVolume = 0.6f;
 
 enum RaceStep
 {

@@ -6,6 +6,7 @@
 #include "SampleMusic.h"
 #include "SampleSounds.h"
 #include "SampleTracks.h"
+#include "SampleVideos.h"
 
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,12 @@ int WriteGenerated(const std::string& staging, std::string* error)
         std::string path =
             SampleDataHostPath(staging, (std::string(kMusicFolder) + SampleTuneAt(i).file).c_str());
         if (MakeParent(path, error) != 0 || SampleTuneWrite(SampleTuneAt(i), path, error) != 0)
+            return -1;
+    }
+    for (int i = 0; i < SampleVideoCount(); ++i)
+    {
+        std::string path = SampleDataHostPath(staging, SampleVideoAt(i).file);
+        if (MakeParent(path, error) != 0 || SampleVideoWrite(SampleVideoAt(i), path, error) != 0)
             return -1;
     }
     return 0;

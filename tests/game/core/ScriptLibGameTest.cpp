@@ -5,6 +5,7 @@
 #include "GameConsole.h"
 #include "GameFunction.h"
 #include "LuaApi.h"
+#include "MusicPlayer.h"
 #include "Profile.h"
 #include "ScriptLibGame.h"
 #include "SlInput.h"
@@ -154,7 +155,7 @@ TEST_F(ScriptLibGameTest, TheVocabularyHasItsValuesAndOnlyBuiltFunctionsAreRegis
         "local count = 0 for k, v in pairs(Game) do count = count + 1 end T.Mark(count)");
     ASSERT_NE(nullptr, script);
     EXPECT_EQ(LSS_DONE, script->GetState()) << script->GetErrorText();
-    EXPECT_EQ("0 1 1000 1003 1049 1023 1254 1228 1290 1318 47 0 11 102 0 7 49", gTrace);
+    EXPECT_EQ("0 1 1000 1003 1049 1023 1254 1228 1290 1318 47 0 11 102 0 5 51", gTrace);
     EXPECT_EQ(kActionMapUnbound, GFN_NULL);
 }
 
@@ -206,6 +207,18 @@ TEST_F(ScriptLibGameTest, GameFunctionPostsItsCodeButNeverThePadStateOrTheUnboun
     EXPECT_EQ(LSS_DONE, script->GetState()) << script->GetErrorText();
     EXPECT_EQ(TakeEvents(), (std::vector<PostedEvent>{{1013, 0, 0}, {47, 0, 0}, {0, 0, 0}, {1050, 0, 0}}));
     EXPECT_EQ(2, Count(LogText(), "is not posted by scripts"));
+}
+
+TEST_F(ScriptLibGameTest, StartMusicOpensTheTrackInTheDataFolderAndStopMusicClosesIt)
+{
+    LuaScript* script = RunText("Game.StartMusic('Music\\\\Tune.mp3')");
+    ASSERT_NE(nullptr, script);
+    EXPECT_EQ(LSS_DONE, script->GetState()) << script->GetErrorText();
+    std::string expected = std::string(mGame->mDataPath.Path()) + "Music\\Tune.mp3";
+    EXPECT_STREQ(MusicCurrentName(), expected.c_str());
+    EXPECT_TRUE(MusicIsPlaying());
+    RunText("Game.StopMusic() Game.StartMusic('..\\\\Elsewhere.mp3')");
+    EXPECT_FALSE(MusicIsPlaying());
 }
 
 TEST_F(ScriptLibGameTest, GetVarReadsTheConfigurationTableByTypeAndGivesNilForOtherNames)

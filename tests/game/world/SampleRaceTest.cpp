@@ -1,16 +1,20 @@
 #include "Game.h"
 #include "GameLibraries.h"
+#include "MusicPlayer.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
 #include "RaceExpect.h"
 #include "RaceRun.h"
 #include "SlLog.h"
 #include "SlSystem.h"
+#include "SoundSystem.h"
 #include "SurfaceTable.h"
 #include "TestFiles.h"
+#include "WaveCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +25,31 @@ using racerun::RaceLog;
 using racerun::RaceProbe;
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+// The amplitude of the hz component of the left channel over [from, to) seconds.
+double ToneAmplitude(const wave::Capture& c, double hz, double from, double to)
+{
+    size_t a = (size_t)std::max(0.0, from * c.rate),
+           b = std::min(c.Frames(), (size_t)std::max(0.0, to * c.rate));
+    double w = 2.0 * 3.14159265358979 * hz / c.rate, s1 = 0, s2 = 0;
+    for (size_t i = a; i < b; ++i)
+    {
+        double s = c.At(i, 0) + 2.0 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    double power = s1 * s1 + s2 * s2 - 2.0 * std::cos(w) * s1 * s2;
+    return b > a ? 2.0 * std::sqrt(std::max(power, 0.0)) / (double)(b - a) : 0.0;
+}
+
+// The start of the first 0.1-second window from `from` on where hz is louder than level; -1 when none.
+double Onset(const wave::Capture& c, double hz, double level, double from)
+{
+    for (double t = std::max(from, 0.0); t + 0.1 < (double)c.Frames() / c.rate; t += 0.01)
+        if (ToneAmplitude(c, hz, t, t + 0.1) > level)
+            return t;
+    return -1;
+}
 constexpr float kRaceLimit = 900;
 
 // The game on the sample data set: the program folder's "Data" is the build's tree. The game keeps its
@@ -36,6 +65,8 @@ class SampleRaceTest : public ::testing::Test
         unlink(data.c_str());
         ASSERT_EQ(symlink(TB_BUILT_DATA, data.c_str()), 0) << data;
         SlLogSetMask(0);
+        // The game's sound goes to a file the tests can read back.
+        wave::Use();
         GameInstallLibraries();
         game = Game::Get();
         ASSERT_EQ(game->Init(0, nullptr, nullptr, nullptr), 0);
@@ -105,5 +136,47 @@ TEST_F(SampleRaceTest, SixRacersFinishAPointsRaceOnTheFirstTrackAndThePlayerIsBo
     EXPECT_GT(profile->mBestLap[game->mTrack->uuid], 0);
     EXPECT_FLOAT_EQ(profile->mBestRace[game->mTrack->uuid], player.raceTime);
     EXPECT_EQ(profile->mNextRace, points > kRaceSeasonStep ? 1 : 0);
+}
+
+TEST_F(SampleRaceTest, TheRunningGameBeepsTheCountdownAndPlaysTheRaceMusic)
+{
+    Profile* profile = game->mProfiles[0];
+    profile->mNextRace = 0;
+    profile->mPracticesLeft = 3;
+    ASSERT_EQ(game->SetupPointsRace(), 0);
+    game->BuildTrackWorld();
+    game->SpawnRacers();
+    ASSERT_TRUE(SndIsOn());
+    game->StartRace();
+    // The game's own frames, paced by its timer, for the countdown and the first seconds of music.
+    wave::WaitFor(
+        [&]
+        {
+            game->Update(0);
+            wave::Run(0.005);
+            return false;
+        },
+        6.5);
+    ASSERT_NE(game->mRaceMusic[0], 0);
+    EXPECT_TRUE(MusicIsPlaying());
+    EXPECT_NE(std::string(MusicCurrentName()).find(game->mRaceMusic), std::string::npos)
+        << MusicCurrentName();
+    SndShutdown();
+    wave::Capture c = wave::Read();
+    ASSERT_GT(c.Frames(), 0u);
+    // Two low beeps a second apart, the high one a second later, then the music: every race tune holds
+    // its fifth (A3 + 7 semitones).
+    double first = Onset(c, 220, 0.05, 0);
+    ASSERT_GE(first, 0) << "no 220 Hz beep";
+    EXPECT_LT(ToneAmplitude(c, 220, first + 0.6, first + 0.8), 0.02) << "the first beep goes on";
+    double second = Onset(c, 220, 0.05, first + 0.6);
+    EXPECT_NEAR(second - first, 1.0, 0.1);
+    double high = Onset(c, 440, 0.05, second + 0.5);
+    EXPECT_NEAR(high - second, 1.0, 0.1);
+    double fifth = 0;
+    for (double t = high + 0.3; t < high + 2.3; t += 0.05)
+        fifth = std::max(fifth, ToneAmplitude(c, 329.6, t, t + 0.1));
+    EXPECT_GT(fifth, 0.02) << "no race music";
+    EXPECT_LT(ToneAmplitude(c, 329.6, first - 0.6, first - 0.1), 0.01);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The assets the game core loads by name whatever the tracks (its menu and asset precache, the cursor, the
 // starter and gear-change sounds, the sound filter folder) are in the built tree and are what their
 // readers take: models that parse, 32-bit DDS textures, 16-bit mono PCM sounds that sound as named.
+#include "Bink.h"
 #include "DriveTrain.h"
 #include "I3dDds.h"
 #include "I3dModelFile.h"
@@ -257,4 +258,21 @@ TEST_F(GameAssetsTest, TheSoundFilterFolderIsThereAndEmpty)
     std::string folder = Host("SoundFilters");
     ASSERT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(GameAssetsTest, TheVideosPlayUnderTheirNamesWithSound)
+{
+    const char* const videos[] = {"Video\\IntroLogos.bik", "Video\\Attractor1.bik", "Video\\Interview.bik",
+                                  "Video\\Tribute.bik", "Video\\Credits.bik"};
+    for (const char* name : videos)
+    {
+        HBINK b = BinkOpen(Host(name).c_str(), 0);
+        ASSERT_NE(b, nullptr) << name << ": " << BinkGetError();
+        EXPECT_EQ(b->Width, 640u) << name;
+        EXPECT_LE(b->Height, 480u) << name;
+        EXPECT_GE(b->Frames, 30u) << name;
+        EXPECT_EQ(b->NumTracks, 1u) << name;
+        EXPECT_EQ(BinkDoFrame(b), 0) << name;
+        BinkClose(b);
+    }
 }
