@@ -24,6 +24,7 @@
 #include "ScriptArgs.h"
 #include "ScriptClassTable.h"
 #include "ScriptHost.h"
+#include "ScriptLibCamera.h"
 #include "ScriptLibEntity.h"
 #include "ScriptLibGame.h"
 #include "ScriptLibScript.h"
@@ -336,6 +337,7 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
         ScriptLibScriptRegister(mScriptHost);
         ScriptLibEntityRegister(mScriptHost);
         ScriptLibGameRegister(mScriptHost, this);
+        CameraLibOpen(mScriptHost);
     }
     else
         SlLog(SL_LOG_GENERAL, "Game: no script host, scripts will not run\n");

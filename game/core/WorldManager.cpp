@@ -434,17 +434,22 @@ void WorldManager::Render()
     }
 }
 
-void WorldManager::SetProjection(const View& view)
+float WorldManager::ViewportAspect(int viewport) const
+{
+    WorldViewportRect rect = {0, 0, 1, 1};
+    WorldViewportLayout(mNumViewports, viewport, &rect);
+    float w = rect.w * (float)D3dScreen.screenWidth;
+    float h = rect.h * (float)D3dScreen.screenHeight;
+    return w > 0 && h > 0 ? h / w : kWorldDefaultAspect;
+}
+
+void WorldManager::SetProjection(const View& view, int viewport)
 {
     Mat4 projection;
     if (!view.perspective)
         Mat4Ortho(&projection, view.orthoWidth, view.orthoHeight, kWorldNearPlane, visDistace);
     else
-    {
-        // The aspect of the whole screen, as split views always had it.
-        float aspect = D3dScreen.screenWidth > 0 ? (float)D3dScreen.screenHeight / (float)D3dScreen.screenWidth : 0.75f;
-        Mat4Perspective(&projection, view.fov, aspect, kWorldNearPlane, visDistace);
-    }
+        Mat4Perspective(&projection, view.fov, ViewportAspect(viewport), kWorldNearPlane, visDistace);
     D3dSetProjMatrix(&projection);
 }
 
@@ -491,7 +496,7 @@ void WorldManager::RenderViewport(int viewport)
     }
     EntSend(mSkyDome, EntMsg::SetPos, 0, &view.position);
     EntSend(mSun, EntMsg::SetPos, 0, &view.position);
-    SetProjection(view);
+    SetProjection(view, viewport);
     EntSendTreeUntil(mWorldNode, EntMsg::Render, 0, nullptr, nullptr);
     EntSend(mSun, EntMsg::RenderOverlay);
     camera->RenderOverlayTree();

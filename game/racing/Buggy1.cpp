@@ -1,5 +1,6 @@
 #include "Buggy1.h"
 
+#include "EntQuery.h"
 #include "EntSearch.h"
 #include "Game.h"
 #include "I3dModel.h"
@@ -145,7 +146,7 @@ MowerRaceRules& Buggy1::Rules()
     return rules;
 }
 
-int Buggy1::OnCreate(Ent*)
+int Buggy1::OnCreate(Ent* node)
 {
     SlLog(1, "Entering Create()...\n");
     mPos = {0, 0, 0};
@@ -167,6 +168,8 @@ int Buggy1::OnCreate(Ent*)
     mProfile = game ? game->mProfiles[0] : nullptr;
     if (mProfile)
         mRigMode = mProfile->mCameraMode;
+    mRig.SetOwner(node ? node : mNode);
+    mRig.SetMode(mRigMode);
     return 1;
 }
 
@@ -194,11 +197,13 @@ int Buggy1::Start()
     mDrive.mDragFactor = kDriveDragFactor;
     BuildMowerSpec(mChassisItem, &mSpec, mEngineItem, mTireItem, mBrakeItem, mSprocketItem, mStarterItem);
     mSpecInUse = &mSpec;
+    mRig.mHeadOffset = mSpec.mCameraOffset;
     LoadModel();
     CreateBodies();
     mDrive.Reset();
     UpdateTransform();
     PlaceOnGrid();
+    PlaceCamera();
     AiReset();
     mDrive.mEngineRunning = 0;
     mDrive.mReverseTimer = kStartReverseTimer;
@@ -225,6 +230,43 @@ void Buggy1::PlaceOnGrid()
     Mat4RotateY(&mRotation, mHeading);
     Place(&mRotation, &mPos);
     UpdateWorldMatrix();
+}
+
+void Buggy1::PlacedMatrix(Mat4* out) const
+{
+    *out = mRotation;
+    out->m[3][0] = mPos.x;
+    out->m[3][1] = mPos.y;
+    out->m[3][2] = mPos.z;
+}
+
+void Buggy1::PlaceCamera()
+{
+    const Vec3 local = {0, kMowerCameraStartUp, kMowerCameraStartBack};
+    Vec3 eye;
+    Mat4 world;
+    PlacedMatrix(&world);
+    Mat4TransformPoint(&local, &world, &eye);
+    mRig.mCamera.SetSourcePos(&eye);
+    UpdateCamera(kMowerCameraStartStep);
+}
+
+void Buggy1::UpdateCamera(float dt)
+{
+    PlacedMatrix(&mRig.mOwnerMatrix);
+    mRig.mSway[0] = mDrive.mControls.mLeanSide.GetValue();
+    mRig.mSway[1] = mDrive.mControls.mLeanFwd.GetValue();
+    mRig.Update(dt);
+}
+
+int Buggy1::GetView(View* view)
+{
+    if (!view)
+        return 0;
+    view->perspective = 1;
+    mRig.GetView(&view->view, &view->fov);
+    view->position = mPos;
+    return 1;
 }
 
 void Buggy1::Place(const Mat4* rotation, const Vec3* position)
@@ -514,8 +556,11 @@ void Buggy1::RunPlayerControls(float dt)
     if (mActions.stepRigMode)
     {
         mRigMode = MowerNextRigMode(mRigMode);
+        mRig.SetMode(mRigMode);
         MowerStoreCameraMode(mProfile, mController, mRigMode);
     }
+    if (mActions.setLookOffset)
+        mRig.SetLookOffset(mActions.lookOffset);
     if (mActions.stepHudMode)
         mHudMode = MowerNextHudMode(mHudMode, Rules().developer);
     if (mActions.respawn)
@@ -549,6 +594,7 @@ int Buggy1::Update(float dt, int)
         RunPlayerControls(dt);
     mDrive.ShapeControls(dt);
     UpdateWorldMatrix();
+    UpdateCamera(dt);
     mDrive.UpdateGearbox(dt);
     mDrive.UpdateGrip(Rules().developer);
     TrackZones(dt);

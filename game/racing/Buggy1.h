@@ -4,6 +4,7 @@
 // stuck or has left it. The terrain is the entity named "Terrain", asked for heights by message only.
 #pragma once
 
+#include "CameraRig.h"
 #include "DriveTrain.h"
 #include "Ent3Base.h"
 #include "EntClassOf.h"
@@ -58,6 +59,10 @@ int MowerDataNameSafe(const char* name);
 constexpr int kMowerStartGates = 8;
 constexpr float kMowerSpawnLift = 0.5f;
 constexpr float kMowerRespawnLift = 0.75f;
+// The rig's camera starts at this mower-local point, updated once by one step.
+constexpr float kMowerCameraStartUp = 50.0f;
+constexpr float kMowerCameraStartBack = -200.0f;
+constexpr float kMowerCameraStartStep = 1.0f / 30.0f;
 constexpr float kMowerOffTrackLimit = 6.0f;
 constexpr float kMowerStuckFlippedTime = 3.0f;
 constexpr float kMowerStuckPushingTime = 1.0f;
@@ -118,6 +123,7 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     int UpdateTransform() override;
     int GetOrientation(void* p) override;
     int GetWorldMatrix(Mat4* m) override;
+    int GetView(View* view) override;
     int GameEvent(int kind, int value) override;
     // -1: a computer racer; 0 .. 3: a local player's pad.
     void SetController(int controller) override;
@@ -218,6 +224,7 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     // Live race position written by the race (0 = leading).
     int32_t mPosition = 10;
     int32_t mRigMode = 0;
+    CameraRig mRig;
     int32_t mHudMode = 0;
     int32_t mRaceStarted = 0;
     int32_t mFlagState = 0;
@@ -305,4 +312,8 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     void AiApply(float dt);
     void AiAdjustSkill(float dt);
     void UpdateWorldMatrix();
+    // mRotation moved to the position.
+    void PlacedMatrix(Mat4* out) const;
+    void PlaceCamera();
+    void UpdateCamera(float dt);
 };
