@@ -11,6 +11,7 @@
 #include "I3dSpriteBatch.h"
 #include "I3dTexTable.h"
 #include "MeshBuffer.h"
+#include "ModelSet.h"
 #include "SlDirectInput.h"
 #include "SlDirectInputJoy.h"
 #include "SlInput.h"
@@ -71,8 +72,8 @@ int Application::CreateAppWindow()
 
     int width, height;
     OuterSizeFor(mWinWidth, mWinHeight, &width, &height);
-    mHwnd = CreateWindowEx(0, kAppWindowClass, kAppWindowTitle, WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
-                           nullptr, mHinstance, nullptr);
+    mHwnd = CreateWindowEx(0, kAppWindowClass, kAppWindowTitle, WS_OVERLAPPEDWINDOW, 0, 0, width, height,
+                           nullptr, nullptr, mHinstance, nullptr);
     return mHwnd ? 0 : -1;
 }
 
@@ -180,6 +181,7 @@ int Application::ResetDevice()
 {
     FreeDynamicBuffers();
     I3dSpriteBatchReleaseBuffers();
+    ModelSetReleaseSharedBuffer();
     BeforeDeviceReset();
     if (D3dResetDevice() != 0)
         return -1;
@@ -190,6 +192,7 @@ int Application::ResetDevice()
     I3dLightRestoreAll();
     CreateDynamicBuffers();
     I3dSpriteBatchCreateBuffers();
+    ModelSetCreateSharedBuffer();
     AfterDeviceReset();
     return 0;
 }
@@ -216,7 +219,8 @@ void Application::Run()
     msg.message = WM_NULL;
     while (msg.message != WM_QUIT)
     {
-        int got = mActive ? PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) : (GetMessage(&msg, nullptr, 0, 0), 1);
+        int got =
+            mActive ? PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) : (GetMessage(&msg, nullptr, 0, 0), 1);
         if (got)
         {
             TranslateMessage(&msg);
@@ -241,8 +245,8 @@ int Application::Exit()
     {
         SYSTEMTIME t;
         GetLocalTime(&t);
-        SlLog(SL_LOG_GENERAL, "Debug Session stopped %02i/%02i/%04i %02i:%02i:%02i\n", t.wMonth, t.wDay, t.wYear,
-              t.wHour, t.wMinute, t.wSecond);
+        SlLog(SL_LOG_GENERAL, "Debug Session stopped %02i/%02i/%04i %02i:%02i:%02i\n", t.wMonth, t.wDay,
+              t.wYear, t.wHour, t.wMinute, t.wSecond);
     }
     return 0;
 }

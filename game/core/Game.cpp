@@ -15,6 +15,7 @@
 #include "I3dSpriteBatch.h"
 #include "LuaScript.h"
 #include "LuaScriptEntity.h"
+#include "ModelSet.h"
 #include "Obj3Base.h"
 #include "PartKind.h"
 #include "Profile.h"
@@ -247,6 +248,7 @@ void Game::Resize(int width, int height)
 
 void Game::InitGraphics()
 {
+    ModelSetStartup(kModelSharedVertices);
     I3dShapesCreate();
     I3dSpriteBatchCreate(I3D_SPRITE_BATCH_SPRITES, I3D_SPRITE_BATCH_GROUPS);
     I3dSpriteBatchEnable(1);
@@ -484,6 +486,7 @@ void Game::ShutdownGraphics()
     }
     I3dSpriteBatchDestroy();
     I3dShapesRelease();
+    ModelSetShutdown();
 }
 
 void Game::ApplyProfileDetail()

@@ -1,5 +1,7 @@
 #include "WorldManager.h"
 
+#include "ModelSet.h"
+
 #include "WorldPhysics.h"
 
 #include "D3dDraw.h"
@@ -424,6 +426,7 @@ void WorldManager::Render()
     EntSend(mSkyBox, EntMsg::SetVisible, 0, EntArgFromInt(drawSky));
     EntSend(mSkyDome, EntMsg::SetVisible, 0, EntArgFromInt(drawSky));
     EntSend(mParticles, EntMsg::SetVisible, 0, EntArgFromInt(drawParticles));
+    ModelSetSetAnimDistanceScale(D3dGetObjDistance());
     int count = WorldViewportCount(mNumViewports);
     for (int i = 0; i < count; ++i)
     {

@@ -5,6 +5,8 @@
 #include "Game.h"
 #include "I3dModel.h"
 #include "I3dModelRegistry.h"
+#include "ModelInstance.h"
+#include "ModelSet.h"
 #include "MowerTuning.h"
 #include "PhysConstants.h"
 #include "PhysJoint.h"
@@ -35,6 +37,8 @@ constexpr const char* kTerrainClasses[] = {"Terrain", "Terrain2"};
 
 VarDb* gTuningTable = nullptr;
 int gWorldHeld = 0;
+ModelSet* gRiderSet = nullptr;
+int gRiderHeadBone = -1;
 
 Mat4 Identity()
 {
@@ -81,6 +85,7 @@ Buggy1::Buggy1()
 
 Buggy1::~Buggy1()
 {
+    delete mRiderInstance;
     DestroyBodies();
     ReleaseModel();
     RacerList::Remove(this);
@@ -109,7 +114,30 @@ int Buggy1::ClsInit(const char* dataFolder, int count)
         PhysWorld::Acquire();
     gWorldHeld = 1;
     MowerSpecFillPresets();
+    LoadRiderSet();
     return 0;
+}
+
+void Buggy1::LoadRiderSet()
+{
+    if (gRiderSet)
+        gRiderSet->Release();
+    DataPath path = DataFolder();
+    path.SetFile(kMowerRiderSet);
+    gRiderSet = ModelSetLoad(path.Path(), nullptr);
+    gRiderHeadBone = gRiderSet ? gRiderSet->GetBoneId(kMowerRiderHeadBone) : -1;
+    if (!gRiderSet)
+        SlLog(SL_LOG_GENERAL, "Buggy1: no rider model set %s\n", path.Path());
+}
+
+ModelSet* Buggy1::RiderSet()
+{
+    return gRiderSet;
+}
+
+int Buggy1::RiderHeadBone()
+{
+    return gRiderHeadBone;
 }
 
 int Buggy1::ClsReset()
@@ -125,6 +153,10 @@ void Buggy1::ClsShutdown()
     if (gWorldHeld)
         PhysWorld::Release();
     gWorldHeld = 0;
+    if (gRiderSet)
+        gRiderSet->Release();
+    gRiderSet = nullptr;
+    gRiderHeadBone = -1;
     EntClassOf::ClsShutdown();
 }
 
@@ -170,6 +202,8 @@ int Buggy1::OnCreate(Ent* node)
         mRigMode = mProfile->mCameraMode;
     mRig.SetOwner(node ? node : mNode);
     mRig.SetMode(mRigMode);
+    delete mRiderInstance;
+    mRiderInstance = gRiderSet ? gRiderSet->CreateInstance() : nullptr;
     return 1;
 }
 
@@ -198,6 +232,7 @@ int Buggy1::Start()
     BuildMowerSpec(mChassisItem, &mSpec, mEngineItem, mTireItem, mBrakeItem, mSprocketItem, mStarterItem);
     mSpecInUse = &mSpec;
     mRig.mHeadOffset = mSpec.mCameraOffset;
+    mJerseyTexture = JerseyTexture();
     LoadModel();
     CreateBodies();
     mDrive.Reset();
@@ -445,6 +480,8 @@ int Buggy1::Destroy()
         EntMarkDead(child);
     DestroyBodies();
     RacerList::Remove(this);
+    delete mRiderInstance;
+    mRiderInstance = nullptr;
     ReleaseModel();
     if (mPad >= 0)
         RumbleStop(mPad);

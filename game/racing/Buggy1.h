@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+class ModelInstance;
+class ModelSet;
 class PhysJoint;
 class PhysObject;
 struct MDL3;
@@ -52,6 +54,13 @@ enum MowerModelNode
 };
 
 constexpr const char* kMowerNodeNames[MOWER_NODE_COUNT] = {"RFtire", "LFtire", "RearTires", "SteeringWheel"};
+
+constexpr const char* kMowerRiderSet = "Models\\Rider\\Rider.ini";
+constexpr const char* kMowerRiderHeadBone = "headx";
+constexpr float kMowerDrawDistanceScale = 1.8f;
+// The rider's model stands on its back in the set's frame: turned up about x, round about z, then moved
+// to the chassis's rider offset.
+constexpr float kMowerRiderPitch = 1.5708f;
 
 // 1 for a model or texture name that stays inside the data folder: relative, without a drive or a ".."
 // part, and shorter than a path.
@@ -124,6 +133,7 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     int GetOrientation(void* p) override;
     int GetWorldMatrix(Mat4* m) override;
     int GetView(View* view) override;
+    int Render() override;
     int GameEvent(int kind, int value) override;
     // -1: a computer racer; 0 .. 3: a local player's pad.
     void SetController(int controller) override;
@@ -148,6 +158,21 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     // nodes (each may be missing); without it the local box is a 1 x 1 x 1 box. 0, or -1 without a model.
     int LoadModel();
     void ReleaseModel();
+
+    // Drawing (MowerRender.cpp). The class's rider set and its head bone, from ClsInit to ClsShutdown.
+    static void LoadRiderSet();
+    static ModelSet* RiderSet();
+    static int RiderHeadBone();
+    static int& RiderSwitch();
+    // Translation by the spec's modelOffset, then mRotation, then the position.
+    void ModelMatrix(Mat4* out) const;
+    void RiderMatrix(const Mat4* model, Mat4* out) const;
+    void TurnModelNodes();
+    void ResetModelNodes();
+    void DrawModel(const Mat4* model);
+    void DrawRider(const Mat4* model);
+    // The texture of the mower's jersey, -1 for none.
+    int JerseyTexture() const;
 
     // Race tracking.
     void TrackZones(float dt);
@@ -203,6 +228,10 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     MowerSpec* mSpecInUse = nullptr;
     MDL3* mModel = nullptr;
     MDL3NODE* mModelNodes[MOWER_NODE_COUNT] = {};
+    Mat4 mNodeTurns[MOWER_NODE_COUNT] = {};
+    ModelInstance* mRiderInstance = nullptr;
+    int32_t mJerseyTexture = -1;
+    uint8_t mDrawModel = 1;
     const ChassisItem* mChassisItem = nullptr;
     const EngineItem* mEngineItem = nullptr;
     const TireItem* mTireItem = nullptr;
