@@ -1,6 +1,7 @@
 // Model sets and instances on a tiny Cal3D set written by the test.
 #include "ModelSet.h"
 #include "ModelInstance.h"
+#include "ModelPreview.h"
 #include "ModelSetFixture.h"
 #include "SlLog.h"
 
@@ -226,5 +227,34 @@ TEST_F(ModelSetTest, InstancesWithoutAModelOrWithBadNumbersDoNothing)
     EXPECT_EQ(good.Skin(out, 1), -1) << "no room for the seven vertices";
     good.Destroy();
     set->Release();
+}
+} // namespace
+
+namespace
+{
+TEST_F(ModelSetTest, ThePreviewCentresItsSetAndTurnsWithinAFullTurn)
+{
+    ModelSet* set = ModelSetLoad(Path("Head.ini").c_str(), nullptr);
+    ASSERT_NE(set, nullptr);
+    {
+        ModelPreview preview;
+        preview.SetModelSet(set);
+        ASSERT_NE(preview.mInstance, nullptr);
+        EXPECT_FLOAT_EQ(preview.mCentreOffset.x, -1.0f);
+        EXPECT_FLOAT_EQ(preview.mCentreOffset.y, -1.5f);
+        EXPECT_FLOAT_EQ(preview.mCentreOffset.z, -1.0f);
+        EXPECT_FLOAT_EQ(preview.mDistance, std::sqrt(13.0f));
+        preview.mSpinRate = 1.0f;
+        for (int i = 0; i < 1000; ++i)
+        {
+            preview.Update(0.37f);
+            ASSERT_GE(preview.mAngle, 0.0f);
+            ASSERT_LE(preview.mAngle, 6.283185f);
+        }
+        preview.SetModel(nullptr);
+        EXPECT_EQ(preview.mInstance, nullptr);
+        EXPECT_EQ(preview.mSet, nullptr);
+    }
+    EXPECT_EQ(set->Release(), 0);
 }
 } // namespace
