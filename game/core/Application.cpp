@@ -11,6 +11,7 @@
 #include "I3dSpriteBatch.h"
 #include "I3dTexTable.h"
 #include "MeshBuffer.h"
+#include "ModelSet.h"
 #include "SlDirectInput.h"
 #include "SlDirectInputJoy.h"
 #include "SlInput.h"
@@ -202,6 +203,7 @@ int Application::ResetDevice()
 {
     FreeDynamicBuffers();
     I3dSpriteBatchReleaseBuffers();
+    ModelSetReleaseSharedBuffer();
     BeforeDeviceReset();
     if (D3dResetDevice() != 0)
         return -1;
@@ -212,6 +214,7 @@ int Application::ResetDevice()
     I3dLightRestoreAll();
     CreateDynamicBuffers();
     I3dSpriteBatchCreateBuffers();
+    ModelSetCreateSharedBuffer();
     AfterDeviceReset();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "Ent.h"
 
+#include "Camera.h"
 #include "EntClass.h"
 #include "EntMsg.h"
 
@@ -22,6 +23,7 @@ void FreeOne(Ent* e)
 {
     EntUnlink(e);
     EntWalkFrame::OnFree(e);
+    Camera::ForgetNode(e);
     if (e->dead > 0)
         --gPendingCount;
     delete e;

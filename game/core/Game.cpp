@@ -22,6 +22,7 @@
 #include "I3dTexTable.h"
 #include "LuaScript.h"
 #include "LuaScriptEntity.h"
+#include "ModelSet.h"
 #include "Obj3Base.h"
 #include "PartKind.h"
 #include "Profile.h"
@@ -31,6 +32,7 @@
 #include "ScriptArgs.h"
 #include "ScriptClassTable.h"
 #include "ScriptHost.h"
+#include "ScriptLibCamera.h"
 #include "ScriptLibEntity.h"
 #include "ScriptLibGame.h"
 #include "ScriptLibScript.h"
@@ -291,6 +293,7 @@ void Game::Resize(int width, int height)
 int Game::InitGraphics()
 {
     I3dModelSetCopyLoad(1);
+    ModelSetStartup(kModelSharedVertices);
     I3dShapesCreate();
     I3dSpriteBatchCreate(I3D_SPRITE_BATCH_SPRITES, I3D_SPRITE_BATCH_GROUPS);
     I3dSpriteBatchEnable(1);
@@ -394,6 +397,7 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
         ScriptLibScriptRegister(mScriptHost);
         ScriptLibEntityRegister(mScriptHost);
         ScriptLibGameRegister(mScriptHost, this);
+        CameraLibOpen(mScriptHost);
     }
     else
         SlLog(SL_LOG_GENERAL, "Game: no script host, scripts will not run\n");
@@ -572,6 +576,7 @@ void Game::ShutdownGraphics()
     }
     I3dSpriteBatchDestroy();
     I3dShapesRelease();
+    ModelSetShutdown();
 }
 
 void Game::ApplyModelSwitches()

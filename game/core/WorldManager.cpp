@@ -1,5 +1,7 @@
 #include "WorldManager.h"
 
+#include "ModelSet.h"
+
 #include "WorldPhysics.h"
 
 #include "D3dDraw.h"
@@ -424,6 +426,7 @@ void WorldManager::Render()
     EntSend(mSkyDome, EntMsg::SetVisible, 0, EntArgFromInt(drawSky));
     EntSend(mParticles, EntMsg::SetVisible, 0, EntArgFromInt(drawParticles));
     I3dModelSetDistanceScale(D3dGetObjDistance());
+    ModelSetSetAnimDistanceScale(D3dGetObjDistance());
     int count = WorldViewportCount(mNumViewports);
     for (int i = 0; i < count; ++i)
     {
@@ -434,18 +437,22 @@ void WorldManager::Render()
     }
 }
 
-void WorldManager::SetProjection(const View& view)
+float WorldManager::ViewportAspect(int viewport) const
+{
+    WorldViewportRect rect = {0, 0, 1, 1};
+    WorldViewportLayout(mNumViewports, viewport, &rect);
+    float w = rect.w * (float)D3dScreen.screenWidth;
+    float h = rect.h * (float)D3dScreen.screenHeight;
+    return w > 0 && h > 0 ? h / w : kWorldDefaultAspect;
+}
+
+void WorldManager::SetProjection(const View& view, int viewport)
 {
     Mat4 projection;
     if (!view.perspective)
         Mat4Ortho(&projection, view.orthoWidth, view.orthoHeight, kWorldNearPlane, visDistace);
     else
-    {
-        // The aspect of the whole screen, as split views always had it.
-        float aspect =
-            D3dScreen.screenWidth > 0 ? (float)D3dScreen.screenHeight / (float)D3dScreen.screenWidth : 0.75f;
-        Mat4Perspective(&projection, view.fov, aspect, kWorldNearPlane, visDistace);
-    }
+        Mat4Perspective(&projection, view.fov, ViewportAspect(viewport), kWorldNearPlane, visDistace);
     D3dSetProjMatrix(&projection);
 }
 
@@ -475,10 +482,10 @@ void WorldManager::DrawFade(ViewFade* fade)
 }
 
 // The developer pass of the "drawBoxes" switch: the entities' labels, boxes and markers over the frame.
-void WorldManager::RenderMarkers(const View& view)
+void WorldManager::RenderMarkers(const View& view, int viewport)
 {
     D3dSetViewMatrix(&view.view);
-    SetProjection(view);
+    SetProjection(view, viewport);
     EntSetMarkerPass(1);
     EntSendTree(mWorldNode, EntMsg::DebugRender, 0, nullptr, nullptr);
     EntSetMarkerPass(0);
@@ -519,7 +526,7 @@ void WorldManager::RenderViewport(int viewport)
     }
     EntSend(mSkyDome, EntMsg::SetPos, 0, &view.position);
     EntSend(mSun, EntMsg::SetPos, 0, &view.position);
-    SetProjection(view);
+    SetProjection(view, viewport);
     EntSendTreeUntil(mWorldNode, EntMsg::Render, 0, nullptr, nullptr);
     if (drawShadows)
         RenderShadows();
@@ -527,7 +534,7 @@ void WorldManager::RenderViewport(int viewport)
     camera->RenderOverlayTree();
     DrawFade(&mFades[viewport]);
     if (drawBoxes)
-        RenderMarkers(view);
+        RenderMarkers(view, viewport);
     camera->mActiveView = 0;
 }
 

@@ -23,6 +23,8 @@ constexpr int kWorldMaxFiles = 8;
 constexpr float kWorldStep = 1.0f / 180.0f;
 constexpr float kWorldGravityY = -9.8f;
 constexpr float kWorldNearPlane = 0.1f;
+// Height over width when the screen has no size yet.
+constexpr float kWorldDefaultAspect = 0.75f;
 constexpr float kWorldVisDistance = 2500.0f;
 // GetRandomEntity collects at most this many entities.
 constexpr int kWorldRandomMax = 256;
@@ -64,7 +66,9 @@ class WorldManager
     // camera or when the camera gives no view.
     void RenderViewport(int viewport);
     void RenderShadows();
-    void RenderMarkers(const View& view);
+    void RenderMarkers(const View& view, int viewport);
+    // Height over width of a viewport of the current layout in screen pixels; its projection's aspect.
+    float ViewportAspect(int viewport) const;
 
     void Pause() { mPaused = 1; }
     void Unpause() { mPaused = 0; }
@@ -160,7 +164,8 @@ class WorldManager
     void UpdateWorld(int timeMs, float dt);
     void StepFixed(float dt);
     void RunFades(float dt);
-    void SetProjection(const View& view);
+    // Each viewport's projection takes its own width and height, so split views are not squashed.
+    void SetProjection(const View& view, int viewport);
     void DrawFade(ViewFade* fade);
     void StartAllFades(float target, float duration, int black);
 };

@@ -1,9 +1,12 @@
 #include "Buggy1.h"
 
+#include "EntQuery.h"
 #include "EntSearch.h"
 #include "Game.h"
 #include "I3dModel.h"
 #include "I3dModelRegistry.h"
+#include "ModelInstance.h"
+#include "ModelSet.h"
 #include "MowerSounds.h"
 #include "MowerTuning.h"
 #include "PhysConstants.h"
@@ -36,6 +39,8 @@ constexpr const char* kTerrainClasses[] = {"Terrain", "Terrain2"};
 
 VarDb* gTuningTable = nullptr;
 int gReferencesHeld = 0;
+ModelSet* gRiderSet = nullptr;
+int gRiderHeadBone = -1;
 
 int IsTerrainObject(Obj3Base* o)
 {
@@ -75,6 +80,7 @@ Buggy1::Buggy1()
 Buggy1::~Buggy1()
 {
     EndSounds();
+    delete mRiderInstance;
     DestroyBodies();
     ReleaseModel();
     RacerList::Remove(this);
@@ -107,7 +113,30 @@ int Buggy1::ClsInit(const char* dataFolder, int count)
     gReferencesHeld = 1;
     MowerSpecFillPresets();
     MowerSoundsLoad(dataFolder);
+    LoadRiderSet();
     return 0;
+}
+
+void Buggy1::LoadRiderSet()
+{
+    if (gRiderSet)
+        gRiderSet->Release();
+    DataPath path = DataFolder();
+    path.SetFile(kMowerRiderSet);
+    gRiderSet = ModelSetLoad(path.Path(), nullptr);
+    gRiderHeadBone = gRiderSet ? gRiderSet->GetBoneId(kMowerRiderHeadBone) : -1;
+    if (!gRiderSet)
+        SlLog(SL_LOG_GENERAL, "Buggy1: no rider model set %s\n", path.Path());
+}
+
+ModelSet* Buggy1::RiderSet()
+{
+    return gRiderSet;
+}
+
+int Buggy1::RiderHeadBone()
+{
+    return gRiderHeadBone;
 }
 
 int Buggy1::ClsReset()
@@ -127,6 +156,10 @@ void Buggy1::ClsShutdown()
         PhysWorld::Release();
     }
     gReferencesHeld = 0;
+    if (gRiderSet)
+        gRiderSet->Release();
+    gRiderSet = nullptr;
+    gRiderHeadBone = -1;
     EntClassOf::ClsShutdown();
 }
 
@@ -148,7 +181,7 @@ MowerRaceRules& Buggy1::Rules()
     return rules;
 }
 
-int Buggy1::OnCreate(Ent*)
+int Buggy1::OnCreate(Ent* node)
 {
     SlLog(1, "Entering Create()...\n");
     mPos = {0, 0, 0};
@@ -170,6 +203,10 @@ int Buggy1::OnCreate(Ent*)
     mProfile = game ? game->mProfiles[0] : nullptr;
     if (mProfile)
         mRigMode = mProfile->mCameraMode;
+    mRig.SetOwner(node ? node : mNode);
+    mRig.SetMode(mRigMode);
+    delete mRiderInstance;
+    mRiderInstance = gRiderSet ? gRiderSet->CreateInstance() : nullptr;
     return 1;
 }
 
@@ -197,11 +234,14 @@ int Buggy1::Start()
     mDrive.mDragFactor = kDriveDragFactor;
     BuildMowerSpec(mChassisItem, &mSpec, mEngineItem, mTireItem, mBrakeItem, mSprocketItem, mStarterItem);
     mSpecInUse = &mSpec;
+    mRig.mHeadOffset = mSpec.mCameraOffset;
+    mJerseyTexture = JerseyTexture();
     LoadModel();
     CreateBodies();
     mDrive.Reset();
     UpdateTransform();
     PlaceOnGrid();
+    PlaceCamera();
     AiReset();
     mDrive.mEngineRunning = 0;
     mDrive.mReverseTimer = kStartReverseTimer;
@@ -228,6 +268,43 @@ void Buggy1::PlaceOnGrid()
     Mat4RotateY(&mRotation, mHeading);
     Place(&mRotation, &mPos);
     UpdateWorldMatrix();
+}
+
+void Buggy1::PlacedMatrix(Mat4* out) const
+{
+    *out = mRotation;
+    out->m[3][0] = mPos.x;
+    out->m[3][1] = mPos.y;
+    out->m[3][2] = mPos.z;
+}
+
+void Buggy1::PlaceCamera()
+{
+    const Vec3 local = {0, kMowerCameraStartUp, kMowerCameraStartBack};
+    Vec3 eye;
+    Mat4 world;
+    PlacedMatrix(&world);
+    Mat4TransformPoint(&local, &world, &eye);
+    mRig.mCamera.SetSourcePos(&eye);
+    UpdateCamera(kMowerCameraStartStep);
+}
+
+void Buggy1::UpdateCamera(float dt)
+{
+    PlacedMatrix(&mRig.mOwnerMatrix);
+    mRig.mSway[0] = mDrive.mControls.mLeanSide.GetValue();
+    mRig.mSway[1] = mDrive.mControls.mLeanFwd.GetValue();
+    mRig.Update(dt);
+}
+
+int Buggy1::GetView(View* view)
+{
+    if (!view)
+        return 0;
+    view->perspective = 1;
+    mRig.GetView(&view->view, &view->fov);
+    view->position = mPos;
+    return 1;
 }
 
 void Buggy1::Place(const Mat4* rotation, const Vec3* position)
@@ -407,6 +484,8 @@ int Buggy1::Destroy()
     EndSounds();
     DestroyBodies();
     RacerList::Remove(this);
+    delete mRiderInstance;
+    mRiderInstance = nullptr;
     ReleaseModel();
     if (mPad >= 0)
         RumbleStop(mPad);
@@ -564,8 +643,11 @@ void Buggy1::RunPlayerControls(float dt)
     if (mActions.stepRigMode)
     {
         mRigMode = MowerNextRigMode(mRigMode);
+        mRig.SetMode(mRigMode);
         MowerStoreCameraMode(mProfile, mController, mRigMode);
     }
+    if (mActions.setLookOffset)
+        mRig.SetLookOffset(mActions.lookOffset);
     if (mActions.stepHudMode)
         mHudMode = MowerNextHudMode(mHudMode, Rules().developer);
     if (mActions.respawn)
@@ -602,6 +684,7 @@ int Buggy1::Update(float dt, int)
         RunPlayerControls(dt);
     mDrive.ShapeControls(dt);
     UpdateWorldMatrix();
+    UpdateCamera(dt);
     mDrive.UpdateGearbox(dt);
     mDrive.UpdateGrip(Rules().developer);
     TrackZones(dt);

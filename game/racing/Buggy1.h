@@ -4,6 +4,7 @@
 // stuck or has left it. The terrain is the entity named "Terrain", asked for heights by message only.
 #pragma once
 
+#include "CameraRig.h"
 #include "DriveTrain.h"
 #include "Ent3Base.h"
 #include "EntClassOf.h"
@@ -18,6 +19,8 @@
 
 #include <cstdint>
 
+class ModelInstance;
+class ModelSet;
 class PhysJoint;
 class PhysObject;
 struct MDL3;
@@ -53,12 +56,23 @@ enum MowerModelNode
 
 constexpr const char* kMowerNodeNames[MOWER_NODE_COUNT] = {"RFtire", "LFtire", "RearTires", "SteeringWheel"};
 
+constexpr const char* kMowerRiderSet = "Models\\Rider\\Rider.ini";
+constexpr const char* kMowerRiderHeadBone = "headx";
+constexpr float kMowerDrawDistanceScale = 1.8f;
+// The rider's model stands on its back in the set's frame: turned up about x, round about z, then moved
+// to the chassis's rider offset.
+constexpr float kMowerRiderPitch = 1.5708f;
+
 // 1 for a model or texture name that stays inside the data folder: relative, without a drive or a ".."
 // part, and shorter than a path.
 int MowerDataNameSafe(const char* name);
 constexpr int kMowerStartGates = 8;
 constexpr float kMowerSpawnLift = 0.5f;
 constexpr float kMowerRespawnLift = 0.75f;
+// The rig's camera starts at this mower-local point, updated once by one step.
+constexpr float kMowerCameraStartUp = 50.0f;
+constexpr float kMowerCameraStartBack = -200.0f;
+constexpr float kMowerCameraStartStep = 1.0f / 30.0f;
 constexpr float kMowerOffTrackLimit = 6.0f;
 constexpr float kMowerStuckFlippedTime = 3.0f;
 constexpr float kMowerStuckPushingTime = 1.0f;
@@ -119,6 +133,8 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     int UpdateTransform() override;
     int GetOrientation(void* p) override;
     int GetWorldMatrix(Mat4* m) override;
+    int GetView(View* view) override;
+    int Render() override;
     int GameEvent(int kind, int value) override;
     // -1: a computer racer; 0 .. 3: a local player's pad.
     void SetController(int controller) override;
@@ -149,6 +165,21 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     void StartCrankSound();
     void StartEngineSound();
     void EndSounds();
+
+    // Drawing (MowerRender.cpp). The class's rider set and its head bone, from ClsInit to ClsShutdown.
+    static void LoadRiderSet();
+    static ModelSet* RiderSet();
+    static int RiderHeadBone();
+    static int& RiderSwitch();
+    // Translation by the spec's modelOffset, then mRotation, then the position.
+    void ModelMatrix(Mat4* out) const;
+    void RiderMatrix(const Mat4* model, Mat4* out) const;
+    void TurnModelNodes();
+    void ResetModelNodes();
+    void DrawModel(const Mat4* model);
+    void DrawRider(const Mat4* model);
+    // The texture of the mower's jersey, -1 for none.
+    int JerseyTexture() const;
 
     // Race tracking.
     void TrackZones(float dt);
@@ -204,6 +235,10 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     MowerSpec* mSpecInUse = nullptr;
     MDL3* mModel = nullptr;
     MDL3NODE* mModelNodes[MOWER_NODE_COUNT] = {};
+    Mat4 mNodeTurns[MOWER_NODE_COUNT] = {};
+    ModelInstance* mRiderInstance = nullptr;
+    int32_t mJerseyTexture = -1;
+    uint8_t mDrawModel = 1;
     const ChassisItem* mChassisItem = nullptr;
     const EngineItem* mEngineItem = nullptr;
     const TireItem* mTireItem = nullptr;
@@ -225,6 +260,7 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     // Live race position written by the race (0 = leading).
     int32_t mPosition = 10;
     int32_t mRigMode = 0;
+    CameraRig mRig;
     int32_t mHudMode = 0;
     int32_t mRaceStarted = 0;
     int32_t mFlagState = 0;
@@ -314,4 +350,8 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     void AiApply(float dt);
     void AiAdjustSkill(float dt);
     void UpdateWorldMatrix();
+    // mRotation moved to the position.
+    void PlacedMatrix(Mat4* out) const;
+    void PlaceCamera();
+    void UpdateCamera(float dt);
 };

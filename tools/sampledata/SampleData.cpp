@@ -4,6 +4,7 @@
 #include "SampleImages.h"
 #include "SampleModels.h"
 #include "SampleMusic.h"
+#include "SampleRider.h"
 #include "SampleSounds.h"
 #include "SampleTracks.h"
 #include "SampleVideos.h"
@@ -98,6 +99,11 @@ int WriteGenerated(const std::string& staging, std::string* error)
         if (MakeParent(path, error) != 0 || SampleModelWrite(SampleModelAt(i), path, error) != 0)
             return -1;
     }
+    std::string rider = SampleDataHostPath(staging, kSampleRiderFolder);
+    SampleJersey riderTexture = {kSampleRiderTexture, {255, 255, 255}};
+    if (MakeParent(rider, error) != 0 || SampleRiderWrite(rider, error) != 0 ||
+        SampleJerseyWrite(riderTexture, rider + kSampleRiderTexture, error) != 0)
+        return -1;
     for (int i = 0; i < SampleTuneCount(); ++i)
     {
         std::string path =

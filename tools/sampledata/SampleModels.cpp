@@ -60,6 +60,9 @@ const SampleBox kPlatformParts[] = {
     {"Leg2", {-1.4f, 1.5f, 1.4f}, {0.06f, 1.5f, 0.06f}},  {"Leg3", {1.4f, 1.5f, 1.4f}, {0.06f, 1.5f, 0.06f}},
     {"Rail", {0, 3.6f, 1.45f}, {1.5f, 0.04f, 0.04f}},
 };
+// A jersey on its own for the part screens: the body and both sleeves, all in the root's white.
+const SampleBox kJerseyParts[] = {{"SleeveL", {0.5f, 0.62f, 0}, {0.16f, 0.2f, 0.18f}},
+                                  {"SleeveR", {-0.5f, 0.62f, 0}, {0.16f, 0.2f, 0.18f}}};
 const SampleBox kSignParts[] = {{"PostL", {-1.0f, 0.6f, 0}, {0.05f, 0.6f, 0.05f}},
                                 {"PostR", {1.0f, 0.6f, 0}, {0.05f, 0.6f, 0.05f}}};
 const SampleBox kBalloonParts[] = {{"Band", {0, 10, 0}, {2.55f, 0.7f, 2.55f}},
@@ -211,6 +214,12 @@ const SampleModelSpec kModels[] = {
      kPlatformParts,
      (int)std::size(kPlatformParts),
      {0.25f, 0.25f, 0.25f}},
+    {"Models\\Rider\\RiderJerseySelect.MD3",
+     {1, 1, 1},
+     {"Jersey", {0, 0.4f, 0}, {0.36f, 0.45f, 0.2f}},
+     kJerseyParts,
+     (int)std::size(kJerseyParts),
+     {0, 0, 0}},
     {"Models\\SignGeneric.md3",
      {0.95f, 0.95f, 0.95f},
      {"Board", {0, 1.8f, 0}, {1.2f, 0.6f, 0.05f}},

@@ -336,8 +336,9 @@ struct EntityWriter
     void Terrain()
     {
         const SampleTrack& t = *course.track;
+        // Under "Middle", not in the static cell round its position: a cell out of view would hide it all.
         list += "// the ground the course is laid on\n";
-        Line("Terrain", "Terrain2");
+        Line("Terrain", "Terrain2", "Middle");
         Section("Terrain");
         Key(&sections, "draw", "1");
         Key(&sections, "fullAmbient", "0");

@@ -10,6 +10,7 @@
 #include "EntQuery.h"
 #include "GameApplication.h"
 #include "GameConsole.h"
+#include "ModelSet.h"
 #include "TestRequire.h"
 #include "WorldManager.h"
 
@@ -178,11 +179,22 @@ TEST_F(ApplicationTest, ALostDeviceIsResetOnceAndItsSharedBuffersMadeAgain)
     struct ResetApp : CountingApp
     {
         int mBefore = 0, mAfter = 0;
-        void BeforeDeviceReset() override { ++mBefore; }
-        void AfterDeviceReset() override { ++mAfter; }
+        int mModelBufferDuringReset = 1, mModelBufferAfter = 0;
+        void BeforeDeviceReset() override
+        {
+            ++mBefore;
+            mModelBufferDuringReset = ModelSetSharedBuffer() != nullptr;
+        }
+        void AfterDeviceReset() override
+        {
+            ++mAfter;
+            mModelBufferAfter = ModelSetSharedBuffer() != nullptr;
+        }
     } app;
     ASSERT_EQ(app.Create(), 0);
     ASSERT_NE(D3dScreen.device, nullptr);
+    ASSERT_EQ(ModelSetStartup(kModelSharedVertices), 0);
+    ASSERT_NE(ModelSetSharedBuffer(), nullptr);
     ASSERT_NE(app.mDynamicVb, nullptr);
     EXPECT_EQ(D3dGetDynamicVb(), app.mDynamicVb);
     D3d8TestLoseDevice(D3dScreen.device, 2);
@@ -194,6 +206,9 @@ TEST_F(ApplicationTest, ALostDeviceIsResetOnceAndItsSharedBuffersMadeAgain)
     EXPECT_EQ(D3dGetDynamicVb(), app.mDynamicVb);
     EXPECT_LT(std::count(app.mTrace.begin(), app.mTrace.end(), 'R'), 6)
         << "no frames while the device is lost";
+    EXPECT_EQ(app.mModelBufferDuringReset, 0) << "the model sets' shared buffer is freed for the reset";
+    EXPECT_EQ(app.mModelBufferAfter, 1) << "and made again after it";
+    EXPECT_EQ(ModelSetShutdown(), 0);
     app.Exit();
     EXPECT_EQ(D3dScreen.device, nullptr);
     EXPECT_EQ(D3dGetDynamicVb(), nullptr);

@@ -53,3 +53,38 @@ TEST(WorldViewportTest, LayoutsForOneToFourViewportsAndNoneOtherwise)
     EXPECT_EQ(WorldViewportLayout(2, -1, &r), -1);
     EXPECT_EQ(WorldViewportLayout(1, 0, nullptr), -1);
 }
+
+#include "Dx8Kernel.h"
+#include "WorldManager.h"
+
+namespace
+{
+// A 640 x 480 screen: each viewport's projection takes the viewport's own height over width.
+TEST(WorldViewportAspect, EachViewportOfEachLayoutHasItsOwnAspect)
+{
+    const struct
+    {
+        int viewports;
+        float aspects[kWorldMaxViewports];
+    } cases[] = {
+        {1, {0.75f}},
+        {2, {0.375f, 0.375f}},
+        {3, {0.375f, 0.75f, 0.75f}},
+        {4, {0.75f, 0.75f, 0.75f, 0.75f}},
+    };
+    const int savedW = D3dScreen.screenWidth, savedH = D3dScreen.screenHeight;
+    D3dScreen.screenWidth = 640;
+    D3dScreen.screenHeight = 480;
+    WorldManager world;
+    for (const auto& c : cases)
+    {
+        world.mNumViewports = c.viewports;
+        for (int i = 0; i < c.viewports; ++i)
+            EXPECT_FLOAT_EQ(world.ViewportAspect(i), c.aspects[i]) << c.viewports << " viewport " << i;
+    }
+    D3dScreen.screenWidth = 0;
+    EXPECT_FLOAT_EQ(world.ViewportAspect(0), kWorldDefaultAspect);
+    D3dScreen.screenWidth = savedW;
+    D3dScreen.screenHeight = savedH;
+}
+} // namespace

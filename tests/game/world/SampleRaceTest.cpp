@@ -125,7 +125,10 @@ TEST_F(SampleRaceTest, SixRacersFinishAPointsRaceOnTheFirstTrackAndThePlayerIsBo
         EXPECT_TRUE(r.finite) << i;
         EXPECT_LE(r.respawns, 3) << i;
         EXPECT_TRUE(r.ledWhenFinished) << i;
-        EXPECT_EQ(game->mRacers[i].lap, game->mNumLaps + 1) << i;
+        // A finisher drives on while the others finish.
+        EXPECT_GE(game->mRacers[i].lap, game->mNumLaps + 1)
+            << i << ": finished at " << r.finishedAt << " s of " << log.simulated << " s, " << r.respawns
+            << " respawns";
     }
     const RacerSlot& player = game->mRacers[0];
     ASSERT_EQ(game->mRaceOver, 1);

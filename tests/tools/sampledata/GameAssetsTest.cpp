@@ -6,8 +6,11 @@
 #include "I3dDds.h"
 #include "I3dModelFile.h"
 #include "I3dTexFormat.h"
+#include "ModelInstance.h"
+#include "ModelSet.h"
 #include "SampleData.h"
 #include "SampleImages.h"
+#include "SampleRider.h"
 #include "SampleSounds.h"
 #include "SampleTreeOnce.h"
 
@@ -42,6 +45,7 @@ const char* const kModels[] = {
     "Models\\TrafficCone.md3",
     "Models\\CameraPlatform.md3",
     "Models\\SignGeneric.md3",
+    "Models\\Rider\\RiderJerseySelect.MD3",
 };
 const char* const kTextures[] = {"Cursor1.dds", "Menu\\MenuOverlay2.dds", "HUD_parts.dds", "Cloud2a.dds",
                                  "DirtClod.dds"};
@@ -275,4 +279,46 @@ TEST_F(GameAssetsTest, TheVideosPlayUnderTheirNamesWithSound)
         EXPECT_EQ(BinkDoFrame(b), 0) << name;
         BinkClose(b);
     }
+}
+
+// The rider the mowers load: the head bone, every animation the mower and the profile screens ask for,
+// few enough vertices for the shared buffer, and a jersey-ready texture as its material's map.
+TEST_F(GameAssetsTest, TheRiderSetLoadsWithItsHeadBoneAndAnimations)
+{
+    ModelSet* rider = ModelSetLoad(Host("Models\\Rider\\Rider.ini").c_str(), nullptr);
+    ASSERT_NE(rider, nullptr);
+    EXPECT_GE(rider->GetBoneId("headx"), 0);
+    EXPECT_EQ(rider->GetVertexCount(), kSampleRiderVertices);
+    EXPECT_LE(rider->GetVertexCount(), kModelSharedVertices);
+    EXPECT_GT(rider->GetFaceCount(), 0);
+    EXPECT_EQ(rider->GetMesh()->meshCount, 1);
+    EXPECT_TRUE(fs::exists(Host("Models\\Rider\\RiderJersey.tga")));
+    ModelInstance* instance = rider->CreateInstance();
+    std::vector<float> rest(kSampleRiderVertices * 8), moved(kSampleRiderVertices * 8);
+    ASSERT_EQ(instance->Skin(rest.data(), kSampleRiderVertices), kSampleRiderVertices);
+    for (int anim : {0, 1, 2, 3, 4, 9, 10, 12})
+    {
+        ModelInstance cycle;
+        cycle.Create(rider);
+        cycle.BlendCycle(anim, 1.0f, 0.0f);
+        // The mixer starts the cycle's clock on the first update.
+        cycle.Update(0.2f);
+        cycle.Update(0.2f);
+        ASSERT_EQ(cycle.Skin(moved.data(), kSampleRiderVertices), kSampleRiderVertices) << anim;
+        float largest = 0;
+        for (size_t i = 0; i < rest.size(); ++i)
+            largest = std::fmax(largest, std::fabs(moved[i] - rest[i]));
+        EXPECT_GT(largest, 0.005f) << "cycle " << anim << " moves the rider";
+    }
+    for (int anim : {5, 6})
+    {
+        ModelInstance action;
+        action.Create(rider);
+        action.ExecuteAction(anim, false);
+        action.Update(0.2f);
+        ASSERT_EQ(action.Skin(moved.data(), kSampleRiderVertices), kSampleRiderVertices) << anim;
+        EXPECT_NE(memcmp(moved.data(), rest.data(), rest.size() * sizeof(float)), 0) << "action " << anim;
+    }
+    delete instance;
+    EXPECT_EQ(rider->Release(), 0);
 }

@@ -1,0 +1,342 @@
+// Frames of the sample race on the first track, drawn by the real program at 640 x 480 through the player's
+// camera rig and read back: the two chase modes, the cockpit and a two-player split. Each frame is also
+// written as a PNG file into the test's build folder, for a person to look at.
+#include "Buggy1.h"
+#include "D3d8.h"
+#include "D3dReadBack.h"
+#include "D3dState.h"
+#include "D3dViewport.h"
+#include "Dx8Kernel.h"
+#include "EntQuery.h"
+#include "Game.h"
+#include "GameApplication.h"
+#include "GameLibraries.h"
+#include "I3dLight.h"
+#include "ModelInstance.h"
+#include "Profile.h"
+#include "ProgramFolderLock.h"
+#include "RaceRun.h"
+#include "SlLog.h"
+#include "TestFiles.h"
+#include "Win32.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+namespace
+{
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kSettleFrames = 90;
+// The clear colour the sky will later cover: a blue no terrain or mower has.
+constexpr unsigned char kClear[3] = {20, 40, 230};
+
+struct Frame
+{
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* At(int x, int y) const { return &rgb[(size_t)(y * w + x) * 3]; }
+    bool IsClear(int x, int y) const
+    {
+        const unsigned char* p = At(x, y);
+        return std::abs(p[0] - kClear[0]) < 8 && std::abs(p[1] - kClear[1]) < 8 &&
+               std::abs(p[2] - kClear[2]) < 8;
+    }
+    // Share of the pixels in the rectangle that are the clear colour.
+    float ClearShare(int x0, int y0, int x1, int y1) const
+    {
+        int clear = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all)
+                clear += IsClear(x, y);
+        return all ? (float)clear / all : 0;
+    }
+};
+
+// Pixels of the rectangle that differ between two frames.
+int Differing(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const unsigned char *p = a.At(x, y), *q = b.At(x, y);
+            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+        }
+    return n;
+}
+
+class FramesApp : public GameApplication
+{
+  public:
+    int Init() override
+    {
+        int r = GameApplication::Init();
+        mAllowMultipleInstances = 1;
+        mWindowed = 1;
+        mWinWidth = kWidth;
+        mWinHeight = kHeight;
+        mLockableBackbuffer = 1;
+        return r;
+    }
+};
+
+class RaceFramesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Win32HasDisplay()) << "the frames need a display (run under xvfb-run)";
+        ASSERT_EQ(mLock.Acquire(), 0);
+        mFolder = mLock.Folder();
+        std::string data = mFolder + "Data";
+        unlink(data.c_str());
+        ASSERT_EQ(symlink(TB_BUILT_DATA, data.c_str()), 0) << data;
+        GameInstallLibraries();
+        ASSERT_EQ(mApp.Create(), 0);
+        game = mApp.mGame;
+        ASSERT_NE(game, nullptr);
+        game->LoadGameData();
+        ASSERT_EQ(racerun::RaceProbe::Register(nullptr), 0);
+        // The track's environment, which lights the world, is not built yet: a sun of the test's own.
+        mSun = I3dLightAlloc();
+        ASSERT_GE(mSun, 0);
+        I3dLightSetType(mSun, I3D_LIGHT_DIRECTIONAL);
+        I3dLightSetDirection(mSun, 0.3f, -0.8f, 0.5f);
+        I3dLightSetDiffuse(mSun, 0.8f, 0.8f, 0.8f);
+        I3dLightEnable(mSun, 1);
+    }
+
+    void TearDown() override
+    {
+        Buggy1::RiderSwitch() = 1;
+        if (mSun >= 0)
+            I3dLightFree(mSun);
+        if (game)
+            game->mProfiles[0]->SetDefaults();
+        if (mApp.mHwnd)
+        {
+            DestroyWindow(mApp.mHwnd);
+            mApp.Run();
+            mApp.Exit();
+        }
+        GameRemoveLibraries();
+        testfiles::RemoveAll(mFolder + "Saves");
+        unlink((mFolder + "Data").c_str());
+        mLock.Release();
+    }
+
+    void BuildRace(int players)
+    {
+        game->mNumCurLocalPlayers = players;
+        if (players == 1)
+        {
+            game->mProfiles[0]->mNextRace = 0;
+            ASSERT_EQ(game->SetupPointsRace(), 0);
+        }
+        else
+            ASSERT_EQ(game->SetupMultiRace(0), 0);
+        game->BuildTrackWorld();
+        game->SpawnRacers();
+        game->StartRace();
+        for (int i = 0; i < players; ++i)
+            ASSERT_NE(racerun::MowerOf(game, i), nullptr) << i;
+    }
+
+    void SetRig(int player, int mode)
+    {
+        Buggy1* m = racerun::MowerOf(game, player);
+        m->mRigMode = mode;
+        m->mRig.SetMode(mode);
+    }
+
+    // Steps the world (the mowers wait on the grid for the go) and lets the cameras settle.
+    void Settle(int frames = kSettleFrames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            mClock += kFrame;
+            game->mWorld.Update((int)(mClock * 1000), kFrame);
+            EntPurge(game->mRoot);
+        }
+    }
+
+    // The world drawn over the clear colour as the frame's render draws it, read back and saved as
+    // <name>.png in the build folder.
+    Frame Draw(const std::string& name)
+    {
+        Frame f;
+        EXPECT_EQ(D3dBeginScene(), 0);
+        D3dSetViewportRel(0, 0, 1, 1);
+        D3dSetClearColor(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f);
+        D3dSetClearZ(1.0f);
+        D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+        D3dSetAmbient3f(0.35f, 0.35f, 0.35f);
+        game->mWorld.Render();
+        D3dEndScene();
+        std::string tga = mFolder + name + ".tga";
+        EXPECT_EQ(D3dSaveScreenTga(tga.c_str()), 0);
+        int channels = 0;
+        unsigned char* pixels = stbi_load(tga.c_str(), &f.w, &f.h, &channels, 3);
+        EXPECT_NE(pixels, nullptr) << tga;
+        if (pixels)
+        {
+            // A windowed device's back buffer has the desktop's size; the window's frame is its top left.
+            const int full = f.w;
+            f.w = std::min(f.w, kWidth);
+            f.h = std::min(f.h, kHeight);
+            for (int y = 0; y < f.h; ++y)
+                f.rgb.insert(f.rgb.end(), pixels + (size_t)y * full * 3,
+                             pixels + ((size_t)y * full + f.w) * 3);
+            stbi_image_free(pixels);
+            std::string png = mFolder + name + ".png";
+            EXPECT_NE(stbi_write_png(png.c_str(), f.w, f.h, 3, f.rgb.data(), f.w * 3), 0) << png;
+        }
+        unlink(tga.c_str());
+        D3dPresent();
+        EXPECT_EQ(f.w, kWidth);
+        EXPECT_EQ(f.h, kHeight);
+        return f;
+    }
+
+    // The eye of the mower's view, and the mower-local point it sits at.
+    static Vec3 EyeInMowerFrame(Buggy1* m)
+    {
+        View view = {};
+        m->GetView(&view);
+        Mat4 inv, placed, toLocal;
+        Mat4InverseRigid(&view.view, &inv);
+        placed = m->mRotation;
+        placed.m[3][0] = m->mPos.x;
+        placed.m[3][1] = m->mPos.y;
+        placed.m[3][2] = m->mPos.z;
+        Mat4InverseRigid(&placed, &toLocal);
+        Vec3 eye = {inv.m[3][0], inv.m[3][1], inv.m[3][2]}, local;
+        Mat4TransformPoint(&eye, &toLocal, &local);
+        return local;
+    }
+
+    FramesApp mApp;
+    Game* game = nullptr;
+    std::string mFolder;
+    ProgramFolderLock mLock;
+    float mClock = 0;
+    int mSun = -1;
+};
+
+struct ChaseCase
+{
+    int rigMode;
+    const char* name;
+    float distance;
+};
+
+TEST_F(RaceFramesTest, TheChaseViewsShowThePlayersMowerAndRiderOverTheTerrain)
+{
+    BuildRace(1);
+    const ChaseCase cases[] = {{CAMERA_RIG_NEAR_CHASE, "RaceFrameNearChase", kCameraRigNearDistance},
+                               {CAMERA_RIG_FAR_CHASE, "RaceFrameFarChase", kCameraRigFarDistance}};
+    for (const ChaseCase& c : cases)
+    {
+        SetRig(0, c.rigMode);
+        Settle();
+        Buggy1* m = racerun::MowerOf(game, 0);
+        Vec3 d;
+        Vec3Sub(m->mRig.mCamera.GetEye(), &m->mPos, &d);
+        EXPECT_NEAR(Vec3Length(&d), c.distance, 0.05f) << c.name;
+        Frame with = Draw(c.name);
+        Buggy1::RiderSwitch() = 0;
+        Frame without = Draw(std::string(c.name) + "NoRider");
+        Buggy1::RiderSwitch() = 1;
+        ASSERT_EQ(with.w, kWidth);
+        // Sky above the horizon, either side of the rider, and terrain below it.
+        EXPECT_GT(with.ClearShare(0, 0, kWidth / 4, 24), 0.9f) << c.name;
+        EXPECT_GT(with.ClearShare(kWidth * 3 / 4, 0, kWidth, 24), 0.9f) << c.name;
+        EXPECT_LT(with.ClearShare(0, kHeight / 2, kWidth, kHeight), 0.02f) << c.name;
+        // The mower and its rider stand in the middle of the lower half.
+        const int x0 = kWidth / 2 - 120, x1 = kWidth / 2 + 120, y0 = kHeight / 2 - 60, y1 = kHeight - 20;
+        EXPECT_GT(Differing(with, without, x0, y0, x1, y1), 150) << c.name << ": the rider is drawn there";
+        EXPECT_EQ(Differing(with, without, 0, kHeight - 40, kWidth, kHeight), 0)
+            << c.name << ": not below it";
+    }
+}
+
+TEST_F(RaceFramesTest, TheCockpitLooksFromTheRidersHeadWithTheMowerHidden)
+{
+    BuildRace(1);
+    SetRig(0, CAMERA_RIG_NEAR_CHASE);
+    Settle();
+    Buggy1* m = racerun::MowerOf(game, 0);
+    Frame chase = Draw("RaceFrameCockpitBefore");
+    EXPECT_EQ(m->mRiderInstance->mVisible, 1) << "the chase view draws the rider";
+    m->mDrawModel = 0;
+    Frame chaseBare = Draw("RaceFrameCockpitBeforeNoModel");
+    m->mDrawModel = 1;
+    EXPECT_GT(Differing(chase, chaseBare, 0, 0, kWidth, kHeight), 5000) << "the chase view shows the mower";
+    SetRig(0, CAMERA_RIG_COCKPIT);
+    Settle(2);
+    Vec3 eye = EyeInMowerFrame(m);
+    EXPECT_NEAR(eye.x, m->mSpec.mCameraOffset.x, 1e-3);
+    EXPECT_NEAR(eye.y, m->mSpec.mCameraOffset.y, 1e-3);
+    EXPECT_NEAR(eye.z, m->mSpec.mCameraOffset.z, 1e-3);
+    // The eye sits inside the rider's head, which would fill the picture; the rider is not even drawn.
+    m->mRiderInstance->mVisible = -1;
+    Frame cockpit = Draw("RaceFrameCockpit");
+    EXPECT_EQ(m->mRiderInstance->mVisible, -1) << "the own rider is not drawn in the own cockpit";
+    m->mDrawModel = 0;
+    Frame cockpitBare = Draw("RaceFrameCockpitNoModel");
+    m->mDrawModel = 1;
+    EXPECT_EQ(Differing(cockpit, cockpitBare, 0, 0, kWidth, kHeight), 0) << "nor is the own mower seen";
+    Buggy1::RiderSwitch() = 0;
+    Frame bare = Draw("RaceFrameCockpitNoRider");
+    ASSERT_EQ(cockpit.w, kWidth);
+    EXPECT_LT(cockpit.ClearShare(0, kHeight * 2 / 3, kWidth, kHeight), 0.02f) << "terrain ahead";
+    EXPECT_EQ(Differing(cockpit, bare, 0, kHeight / 2 + 60, kWidth, kHeight), 0) << "no own rider in view";
+    // The own mower would fill the bottom of the picture: what is there now is terrain, as on the
+    // terrain-only frame of the chase view far from the mower.
+    EXPECT_GT(Differing(chase, cockpit, kWidth / 2 - 100, kHeight - 120, kWidth / 2 + 100, kHeight), 1000);
+}
+
+TEST_F(RaceFramesTest, ASplitFrameFollowsEachPlayersOwnMower)
+{
+    BuildRace(2);
+    ASSERT_EQ(game->mWorld.mNumViewports, 2);
+    SetRig(0, CAMERA_RIG_FAR_CHASE);
+    SetRig(1, CAMERA_RIG_FAR_CHASE);
+    Settle();
+    for (int i = 0; i < 2; ++i)
+    {
+        Buggy1* m = racerun::MowerOf(game, i);
+        Vec3 d;
+        Vec3Sub(m->mRig.mCamera.GetEye(), &m->mPos, &d);
+        EXPECT_NEAR(Vec3Length(&d), kCameraRigFarDistance, 0.05f) << i;
+    }
+    EXPECT_FLOAT_EQ(game->mWorld.ViewportAspect(0), 240.0f / 640.0f);
+    Frame split = Draw("RaceFrameSplit");
+    Buggy1::RiderSwitch() = 0;
+    Frame bare = Draw("RaceFrameSplitNoRider");
+    ASSERT_EQ(split.w, kWidth);
+    const int half = kHeight / 2;
+    for (int v = 0; v < 2; ++v)
+    {
+        int top = v * half;
+        EXPECT_GT(split.ClearShare(0, top, kWidth, top + 12), 0.9f) << v;
+        EXPECT_LT(split.ClearShare(0, top + half * 3 / 4, kWidth, top + half), 0.02f) << v;
+        // Each half shows its own rider in the middle of its lower part.
+        EXPECT_GT(
+            Differing(split, bare, kWidth / 2 - 100, top + half / 2 - 30, kWidth / 2 + 100, top + half - 5),
+            40)
+            << v;
+    }
+}
+} // namespace
