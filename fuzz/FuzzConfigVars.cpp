@@ -4,6 +4,7 @@
 #include "Game.h"
 #include "SlLog.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -24,6 +25,12 @@ Game* SetUp()
     if (!mkdtemp(pattern))
         abort();
     gSaveFolder = std::string(pattern) + "/";
+    atexit(
+        []
+        {
+            remove((gSaveFolder + "Config.ini").c_str());
+            rmdir(gSaveFolder.c_str());
+        });
     Game* game = Game::Get();
     game->CreateConfigVars();
     return game;

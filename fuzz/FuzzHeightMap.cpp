@@ -12,12 +12,21 @@
 
 namespace
 {
+std::string gFolder;
+
 std::string SetUp()
 {
     char pattern[] = "/tmp/tb-fuzz-terrain-XXXXXX";
     if (!mkdtemp(pattern))
         abort();
-    return std::string(pattern) + "/Map";
+    gFolder = pattern;
+    atexit(
+        []
+        {
+            remove((gFolder + "/Map elevation.tga").c_str());
+            rmdir(gFolder.c_str());
+        });
+    return gFolder + "/Map";
 }
 } // namespace
 
