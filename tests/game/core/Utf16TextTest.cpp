@@ -61,4 +61,30 @@ TEST(Utf16TextTest, StrictUtf8RoundTrip)
     EXPECT_EQ(Utf16FromUtf8(back, 32, "\xed\xa0\x80"), -1) << "encoded surrogate";
 }
 
+TEST(Utf16TextTest, NamesEqualIgnoringCaseAcrossLatinGreekAndCyrillic)
+{
+    struct
+    {
+        const char16_t* a;
+        const char16_t* b;
+        int equal;
+    } cases[] = {
+        {u"Case", u"cASE", 1},
+        {u"\u00c9mile \u00d8ster", u"\u00e9mile \u00f8ster", 1},
+        {u"\u0141\u00f3d\u017a", u"\u0142\u00d3D\u0179", 1}, // pairs of both parities in Latin Extended-A
+        {u"\u0178", u"\u00ff", 1},
+        {u"\u0391\u03a9", u"\u03b1\u03c9", 1},
+        {u"\u0416\u0401", u"\u0436\u0451", 1},
+        {u"\u00d7", u"\u00f7", 0}, // multiplication and division signs are no letters
+        {u"Emile", u"\u00c9mile", 0},
+        {u"Case", u"Cases", 0},
+        {u"", u"", 1},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Utf16EqualNoCase(c.a, c.b), c.equal) << std::u16string(c.a).size();
+        EXPECT_EQ(Utf16EqualNoCase(c.b, c.a), c.equal);
+    }
+}
+
 } // namespace
