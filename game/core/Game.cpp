@@ -11,6 +11,7 @@
 #include "EntNull.h"
 #include "EntWalk.h"
 #include "GameConsole.h"
+#include "GameMenus.h"
 #include "I3dShapes.h"
 #include "I3dSpriteBatch.h"
 #include "LuaScript.h"
@@ -51,6 +52,11 @@ int Game::sReferences = 0;
 namespace
 {
 constexpr const char* kDebugLogFile = "Debug.txt";
+constexpr const char* kFirstMenu = "MenuKx";
+constexpr const char* kQuickStartMenu = "MenuLoadingGame";
+// Game functions that only the menu mouse may use.
+constexpr int kMenuMouseFunctionFirst = 1089;
+constexpr int kMenuMouseFunctionLast = 1091;
 constexpr int kDebugLogOutputs = 6; // file and debugger
 int gRendering;
 
@@ -172,6 +178,18 @@ void Game::SetMenuMouse(int on)
     SetCursorFree(on ? 1 : 0);
 }
 
+int Game::SetMenu(const char* className)
+{
+    const GameMenus* menus = GameGetMenus();
+    return menus && mMenuManager ? menus->setMenu(className) : -1;
+}
+
+int Game::SetOverlayMenu(const char* className)
+{
+    const GameMenus* menus = GameGetMenus();
+    return menus && mMenuManager ? menus->setOverlayMenu(className) : -1;
+}
+
 void Game::OnAppActivate()
 {
     SlKbdAcquire(1);
@@ -217,7 +235,11 @@ void Game::DispatchInput(SlInputEvent* e)
     mActionMap.TranslateEvent(e);
     if (mConsole && mConsole->OnInput(e))
         return;
-    if (mMenuMouse == 1 && (e->type == SL_MOUSE0DOWN || e->type == SL_MOUSEMOVE))
+    const GameMenus* menus = GameGetMenus();
+    if (menus && mMenuManager)
+        menus->onInputEvent(e);
+    int menuMouseFunction = e->type >= kMenuMouseFunctionFirst && e->type <= kMenuMouseFunctionLast;
+    if (mMenuMouse == 1 && (e->type == SL_MOUSE0DOWN || e->type == SL_MOUSEMOVE || menuMouseFunction))
         e->type = SL_VOID;
     mWorld.OnInput(e);
 }
@@ -251,6 +273,8 @@ void Game::InitGraphics()
     I3dSpriteBatchEnable(1);
     I3dSpriteBatchSetCulling(0);
     LoadFonts();
+    if (const GameMenus* menus = GameGetMenus())
+        menus->setFonts(mFontTitle, mFontMenu, mFontSmall);
     D3dSetFarClip(kGameFarClip);
     for (int stage = 0; stage < 4; ++stage)
     {
@@ -287,7 +311,19 @@ int Game::RegisterStartupClasses()
     if (EntClassListCreate() != 0)
         return -1;
     EntNull::Register(mDataPath.Path());
+    if (const GameMenus* menus = GameGetMenus())
+        menus->registerStartupClasses(mDataPath.Path());
     return 0;
+}
+
+void Game::StartMenus()
+{
+    const GameMenus* menus = GameGetMenus();
+    if (!menus || !mMenuRoot)
+        return;
+    mMenuManager = menus->getManager(static_cast<Obj3Base*>(mMenuRoot->object));
+    if (SetMenu(quickStart ? kQuickStartMenu : kFirstMenu) != 0)
+        SlLog(SL_LOG_GENERAL, "Game: no first menu\n");
 }
 
 int Game::CreateRootEntities()
@@ -347,6 +383,7 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
     if (RegisterStartupClasses() != 0 || CreateRootEntities() != 0)
         SlLog(SL_LOG_GENERAL, "Game: the root entities could not be created\n");
     ScriptSetEntityRoot(mRoot);
+    StartMenus();
     if (mScriptHost)
         mConsole = new (std::nothrow) GameConsole();
 
@@ -583,6 +620,10 @@ int Game::Shutdown()
 {
     if (mProfiles[0] && mProfiles[0]->Save() != 0)
         SlLog(SL_LOG_GENERAL, "Game: the main player's profile could not be saved\n");
+    const GameMenus* menus = GameGetMenus();
+    if (menus && mMenuManager)
+        menus->releaseManager();
+    mMenuManager = nullptr;
     SaveConfig(mSavePath.Path());
     FreeConfigVars();
     mWorld.Unload();

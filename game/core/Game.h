@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class GameConsole;
+class MenuManager;
 class TextFont;
 class LuaScript;
 class RaceRacer;
@@ -61,6 +62,10 @@ class Game
     void SetCursorMode(HWND window, int free);
     void SetCursorFree(uint8_t free);
     void SetMenuMouse(int on);
+    // Through the front end's menu manager: 0, or -1 when no screen became current (no front end, or a
+    // class that is not a registered screen).
+    int SetMenu(const char* className);
+    int SetOverlayMenu(const char* className);
 
     void StartLevel();
     void SetStatusMessage(const char* text);
@@ -150,6 +155,8 @@ class Game
     int32_t captureSeqNum = 0;
     int32_t mEditMode = 0;
     int32_t mMenuMouse = 0;
+    int32_t mMenuMask = 0;
+    MenuManager* mMenuManager = nullptr;
     int32_t mInputEnabled = 1;
     char mStatusText[128] = {};
     float mStatusTime = 0;
@@ -193,6 +200,7 @@ class Game
     void StopDebugLog();
     int RegisterStartupClasses();
     int CreateRootEntities();
+    void StartMenus();
     void DestroyRootEntities();
     void AdvanceTimer();
     void InitGraphics();
