@@ -21,6 +21,13 @@ constexpr int kPulseBase = 180;
 constexpr float kPulseRange = 75.0f;
 constexpr float kPulseRate = 0.5f;
 constexpr float kTwoPi = 6.28318531f;
+
+// The font knows left or top, centre and right or bottom; anything else (no vertical alignment, or the
+// label-at-x mode of "MultiState") lays out from the pen.
+TextAlign FontAlign(int align)
+{
+    return align == TEXT_ALIGN_CENTRE || align == TEXT_ALIGN_RIGHT ? (TextAlign)align : TEXT_ALIGN_LEFT;
+}
 } // namespace
 
 void CtlDestroyChildren(Ent* node)
@@ -208,8 +215,8 @@ TextFont* Ctl3Base::PrepareFont() const
     if (!mFont)
         return nullptr;
     mFont->SetScale(horizScale, vertScale);
-    mFont->hAlign = (TextAlign)horizAlign;
-    mFont->vAlign = (TextAlign)vertAlign;
+    mFont->hAlign = FontAlign(horizAlign);
+    mFont->vAlign = FontAlign(vertAlign);
     mFont->SetSpacing(italic);
     return mFont;
 }
