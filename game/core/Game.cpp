@@ -512,6 +512,8 @@ void Game::FlushFonts()
 
 void Game::ShutdownGraphics()
 {
+    if (const GameMenus* menus = GameGetMenus())
+        menus->setFonts(nullptr, nullptr, nullptr);
     for (TextFont** font : {&mFontDebug, &mFontSmall, &mFontLarge, &mFontMenu, &mFontTitle})
     {
         delete *font;
