@@ -54,8 +54,8 @@ class TestPage : public MenuClassOf<TestPage>
     int OnCreate(Ent* node) override
     {
         mFadeTime = 0.5f;
-        BuildMenuPage(u"TEST PAGE", nullptr, nullptr, "Menu\\MenuOverlay2", u"\x11 Back", nullptr,
-                      u"\x10 Accept", node);
+        BuildMenuPage(u"TEST PAGE", nullptr, "Menu\\MenuMainRight", "Menu\\MenuOverlay2", u"\x11 Back",
+                      nullptr, u"\x10 Accept", node);
         const char16_t* labels[3] = {u"First Button", u"Second Button", u"Third Button"};
         for (int i = 0; i < 3; ++i)
         {
