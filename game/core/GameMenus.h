@@ -4,6 +4,7 @@
 
 class MenuManager;
 class Obj3Base;
+class SoundSample;
 class TextFont;
 struct SlInputEvent;
 
@@ -19,6 +20,10 @@ struct GameMenus
     int (*setOverlayMenu)(const char* className);
     int (*onInputEvent)(SlInputEvent* e);
     void (*setFonts)(TextFont* title, TextFont* button, TextFont* help);
+    // The menu sounds of the menu precache (NULL: silent) and the menu vibration switch of the profile.
+    void (*setSounds)(SoundSample* press, SoundSample* release, SoundSample* item, SoundSample* item2,
+                      SoundSample* locked);
+    void (*setVibration)(int on);
 };
 
 // NULL leaves the menus out.

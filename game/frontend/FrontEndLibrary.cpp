@@ -13,6 +13,7 @@
 #include "Menu3Base.h"
 #include "MenuManager.h"
 #include "MenuPage.h"
+#include "MenuSound.h"
 #include "Movie.h"
 #include "MultiState.h"
 #include "ScriptClassTable.h"
@@ -98,8 +99,8 @@ void SetFonts(TextFont* title, TextFont* button, TextFont* help)
     MenuSetHelpFont(help);
 }
 
-const GameMenus kMenus = {RegisterStartupClasses, GetManager,   ReleaseManager, SetMenu,
-                          SetOverlayMenu,         OnInputEvent, SetFonts};
+const GameMenus kMenus = {RegisterStartupClasses, GetManager, ReleaseManager, SetMenu,         SetOverlayMenu,
+                          OnInputEvent,           SetFonts,   MenuSetSounds,  MenuSetVibration};
 } // namespace
 
 void GameInstallFrontEnd()
