@@ -1,5 +1,6 @@
 #include "FrontEndFixture.h"
 
+#include "MenuSound.h"
 #include "SlController.h"
 #include "TextButton.h"
 #include "Utf16Text.h"
@@ -91,11 +92,18 @@ TEST_F(Ctl3BaseTest, AcceptActivatesTheFocusedButtonUnlessItLostTheFocusMeanwhil
 {
     SetFocusedControl(mButtons[0]);
     DrainEvents();
+    MenuResetSoundRequests();
     Offer(SL_MENUSELECT);
     EXPECT_EQ(mButtons[0]->mState, CTL_PRESSED);
     Offer(SL_MENUSELECTUP);
     EXPECT_EQ(mButtons[0]->mState, CTL_FOCUSED);
     EXPECT_EQ(DrainEvents(), (std::vector<Posted>{{SL_MENUCONTROL, 1, CTL_ACTIVATED}}));
+    EXPECT_EQ(MenuSoundRequests(MENU_SOUND_PRESS), 1);
+    EXPECT_EQ(MenuSoundRequests(MENU_SOUND_RELEASE), 1);
+    Offer(SL_MENUDOWN);
+    EXPECT_EQ(MenuSoundRequests(MENU_SOUND_ITEM), 1) << "every step of the focus";
+    SetFocusedControl(mButtons[0]);
+    DrainEvents();
 
     Offer(SL_MENUSELECT);
     SetFocusedControl(mButtons[2]);
