@@ -547,6 +547,10 @@ int Game::Render()
     D3dSetViewportRel(mWorldViewport[0], mWorldViewport[1], mWorldViewport[2], mWorldViewport[3]);
     if (mMenuRoot)
         EntSendTreeUntil(mMenuRoot, EntMsg::Render, 0, nullptr, nullptr);
+    // The menus draw without depth; the next frame's world, whose models keep the depth states they find,
+    // draws with it.
+    D3dSetZFunc(D3DCMP_LESSEQUAL);
+    D3dSetZWriteEnable(1);
     FlushFonts();
     if (mFontDebug)
         mFontDebug->MakeCurrent();
