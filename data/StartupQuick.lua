@@ -21,6 +21,20 @@ Entity.CreateClass(Race, dataFolder, 0)
 Entity.CreateClass(Buggy1, dataFolder, 0)
 Entity.CreateClass(Race, dataFolder, 0)
 
+-- The menu controls beyond the four the game registers at start.
+Entity.CreateClass(TextButton, dataFolder, 0)
+Entity.CreateClass(Highlight, dataFolder, 0)
+Entity.CreateClass(Checkbox, dataFolder, 0)
+Entity.CreateClass(MultiState, dataFolder, 0)
+Entity.CreateClass(StaticTextBox, dataFolder, 0)
+Entity.CreateClass(Effect1, dataFolder, 0)
+Entity.CreateClass(IntSpinner, dataFolder, 0)
+Entity.CreateClass(EditLine, dataFolder, 0)
+Entity.CreateClass(Slider, dataFolder, 0)
+Entity.CreateClass(VertList, dataFolder, 0)
+Entity.CreateClass(Callback, dataFolder, 0)
+Entity.CreateClass(Ctl3Model, dataFolder, 0)
+
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then
 	Game.BindKey("Up", GFN_THRT_UP)

@@ -1,3 +1,4 @@
+#include "FrontEndLibrary.h"
 #include "GameApplication.h"
 #include "GameLibraries.h"
 #include "Win32.h"
@@ -8,5 +9,6 @@ static GameApplication gGameApplication;
 int main(int argc, char** argv)
 {
     GameInstallLibraries();
+    GameInstallFrontEnd();
     return Win32Main(argc, argv, WinMain);
 }

@@ -14,6 +14,7 @@
 #include "EntNull.h"
 #include "EntWalk.h"
 #include "GameConsole.h"
+#include "GameMenus.h"
 #include "I3dModelDraw.h"
 #include "I3dModelRegistry.h"
 #include "I3dShapes.h"
@@ -61,6 +62,8 @@ int Game::sReferences = 0;
 namespace
 {
 constexpr const char* kDebugLogFile = "Debug.txt";
+constexpr const char* kFirstMenu = "MenuKx";
+constexpr const char* kQuickStartMenu = "MenuLoadingGame";
 constexpr int kDebugLogOutputs = 6; // file and debugger
 constexpr unsigned kDiscErrorColor = 0xffb0b0b0;
 // The game functions of mouse buttons 1 to 3.
@@ -218,6 +221,18 @@ void Game::SetMenuMouse(int on)
     SetCursorFree(on ? 1 : 0);
 }
 
+int Game::SetMenu(const char* className)
+{
+    const GameMenus* menus = GameGetMenus();
+    return menus && mMenuManager ? menus->setMenu(className) : -1;
+}
+
+int Game::SetOverlayMenu(const char* className)
+{
+    const GameMenus* menus = GameGetMenus();
+    return menus && mMenuManager ? menus->setOverlayMenu(className) : -1;
+}
+
 void Game::OnAppActivate()
 {
     SlKbdAcquire(1);
@@ -263,6 +278,9 @@ void Game::DispatchInput(SlInputEvent* e)
     mActionMap.TranslateEvent(e);
     if (mConsole && mConsole->OnInput(e))
         return;
+    const GameMenus* menus = GameGetMenus();
+    if (menus && mMenuManager)
+        menus->onInputEvent(e);
     if (mMenuMouse == 1 && TakenByMenuMouse(e->type))
         e->type = SL_VOID;
     mWorld.OnInput(e);
@@ -299,6 +317,8 @@ int Game::InitGraphics()
     I3dSpriteBatchEnable(1);
     I3dSpriteBatchSetCulling(0);
     int fonts = LoadFonts();
+    if (const GameMenus* menus = GameGetMenus())
+        menus->setFonts(mFontTitle, mFontMenu, mFontSmall);
     D3dSetFarClip(kGameFarClip);
     for (int stage = 0; stage < 4; ++stage)
     {
@@ -345,7 +365,19 @@ int Game::RegisterStartupClasses()
     if (EntClassListCreate() != 0)
         return -1;
     EntNull::Register(mDataPath.Path());
+    if (const GameMenus* menus = GameGetMenus())
+        menus->registerStartupClasses(mDataPath.Path());
     return 0;
+}
+
+void Game::StartMenus()
+{
+    const GameMenus* menus = GameGetMenus();
+    if (!menus || !mMenuRoot)
+        return;
+    mMenuManager = menus->getManager(static_cast<Obj3Base*>(mMenuRoot->object));
+    if (SetMenu(quickStart ? kQuickStartMenu : kFirstMenu) != 0)
+        SlLog(SL_LOG_GENERAL, "Game: no first menu\n");
 }
 
 int Game::CreateRootEntities()
@@ -409,6 +441,7 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
     if (RegisterStartupClasses() != 0 || CreateRootEntities() != 0)
         SlLog(SL_LOG_GENERAL, "Game: the root entities could not be created\n");
     ScriptSetEntityRoot(mRoot);
+    StartMenus();
     if (mScriptHost)
         mConsole = new (std::nothrow) GameConsole();
 
@@ -569,6 +602,8 @@ void Game::ShutdownGraphics()
     if (mCursorTexture >= 0)
         I3dTexRelease(mCursorTexture);
     mCursorTexture = -1;
+    if (const GameMenus* menus = GameGetMenus())
+        menus->setFonts(nullptr, nullptr, nullptr);
     for (TextFont** font : {&mFontDebug, &mFontSmall, &mFontLarge, &mFontMenu, &mFontTitle})
     {
         delete *font;
@@ -614,6 +649,10 @@ int Game::Render()
     D3dSetViewportRel(mWorldViewport[0], mWorldViewport[1], mWorldViewport[2], mWorldViewport[3]);
     if (mMenuRoot)
         EntSendTreeUntil(mMenuRoot, EntMsg::Render, 0, nullptr, nullptr);
+    // The menus draw without depth; the next frame's world, whose models keep the depth states they find,
+    // draws with it.
+    D3dSetZFunc(D3DCMP_LESSEQUAL);
+    D3dSetZWriteEnable(1);
     FlushFonts();
     if (mFontDebug)
         mFontDebug->MakeCurrent();
@@ -689,6 +728,10 @@ int Game::Shutdown()
 {
     if (mProfiles[0] && mProfiles[0]->Save() != 0)
         SlLog(SL_LOG_GENERAL, "Game: the main player's profile could not be saved\n");
+    const GameMenus* menus = GameGetMenus();
+    if (menus && mMenuManager)
+        menus->releaseManager();
+    mMenuManager = nullptr;
     ReleaseMenuPrecache();
     ReleaseMenuSounds();
     if (mSurfacesHeld && GameGetRacing())
@@ -779,6 +822,8 @@ void Game::ApplyProfileSettings()
     for (int pad = 0; pad < kGamePads; ++pad)
         RumbleSetStrength(pad, p->mVibration);
     ApplyProfileVolumes();
+    if (const GameMenus* menus = GameGetMenus())
+        menus->setVibration(p->mMenuVibration);
     D3dSetContrast(p->mContrast + 0.5f);
     D3dSetBrightness((p->mBrightness - 0.5f) * 0.5f);
     D3dSetGamma(p->mGamma - 0.5f);

@@ -16,6 +16,7 @@
 
 struct MDL3;
 class GameConsole;
+class MenuManager;
 class SoundSample;
 class TextFont;
 class LuaScript;
@@ -90,6 +91,10 @@ class Game
     void SetCursorMode(HWND window, int free);
     void SetCursorFree(uint8_t free);
     void SetMenuMouse(int on);
+    // Through the front end's menu manager: 0, or -1 when no screen became current (no front end, or a
+    // class that is not a registered screen).
+    int SetMenu(const char* className);
+    int SetOverlayMenu(const char* className);
 
     // The progress handler while the game data loads: draws a frame when kGameProgressFrameMs have passed
     // since the last one and answers 1, else 0.
@@ -207,6 +212,8 @@ class Game
     int32_t captureSeqNum = 0;
     int32_t mEditMode = 0;
     int32_t mMenuMouse = 0;
+    int32_t mMenuMask = 0;
+    MenuManager* mMenuManager = nullptr;
     int32_t mInputEnabled = 1;
     int32_t mCursorTexture = -1;
     MDL3* mPrecacheModels[kGamePrecacheEntries] = {};
@@ -261,6 +268,7 @@ class Game
     void StopDebugLog();
     int RegisterStartupClasses();
     int CreateRootEntities();
+    void StartMenus();
     void DestroyRootEntities();
     void AdvanceTimer();
     int InitGraphics();
@@ -286,6 +294,8 @@ class Game
     void UpdateSound(float dt);
     SoundSample* LoadDataSound(const char* file);
     void MenuPrecacheSounds();
+    // The front end plays the menu precache's sounds, or none once they are released.
+    void HandMenuSounds();
     void ReleaseMenuSounds();
     void AssetPrecacheSounds();
     void ReleasePrecacheSounds();

@@ -21,6 +21,8 @@ namespace
 constexpr const char* kRacerClass = "Buggy1";
 constexpr const char* kRaceClass = "Race";
 constexpr const char* kIntroScriptName = "Race Intro";
+constexpr const char* kPostRaceMenu = "MenuPostRace";
+constexpr const char* kFinishOrderMenu = "MenuFinishOrder";
 
 int ClampLaps(int laps)
 {
@@ -315,6 +317,7 @@ void Game::FinishRacer(int i)
         mRaceOver = 1;
         ApplyRaceResults();
         SlControllerSetAllInUse(0);
+        SetMenu(LocalRacerCount() > 1 ? kFinishOrderMenu : kPostRaceMenu);
     }
 }
 

@@ -2,6 +2,8 @@
 // precache sounds, the listener and the music fade every frame, and the volumes of the main profile.
 #include "Game.h"
 
+#include "GameMenus.h"
+
 #include "MusicPlayer.h"
 #include "Profile.h"
 #include "SlLog.h"
@@ -69,6 +71,16 @@ void Game::MenuPrecacheSounds()
     ReleaseMenuSounds();
     for (int i = 0; i < GAME_MENU_SOUNDS; ++i)
         mMenuSounds[i] = LoadDataSound(kMenuSoundFiles[i]);
+    HandMenuSounds();
+}
+
+void Game::HandMenuSounds()
+{
+    const GameMenus* menus = GameGetMenus();
+    if (!menus)
+        return;
+    menus->setSounds(MenuSound(GAME_SOUND_MENU_PRESS), MenuSound(GAME_SOUND_MENU_RELEASE),
+                     MenuSound(GAME_SOUND_ITEM), MenuSound(GAME_SOUND_ITEM), MenuSound(GAME_SOUND_LOCKED));
 }
 
 void Game::ReleaseMenuSounds()
@@ -76,6 +88,7 @@ void Game::ReleaseMenuSounds()
     SndEndAllVoices();
     for (SoundSample*& s : mMenuSounds)
         ReleaseSample(&s);
+    HandMenuSounds();
 }
 
 SoundSample* Game::MenuSound(int which) const

@@ -589,6 +589,22 @@ int SetWindowEntity(lua_State* L)
     return 0;
 }
 
+int MenuSet(lua_State* L)
+{
+    const char* className = ScriptArgStringOrNull(L, 1);
+    if (Game* game = TheGame("Game.MenuSet"))
+        game->SetMenu(className);
+    return 0;
+}
+
+int MenuMaskEnable(lua_State* L)
+{
+    int mask = ScriptArgInt(L, 1);
+    if (Game* game = TheGame("Game.MenuMaskEnable"))
+        game->mMenuMask = mask;
+    return 0;
+}
+
 int LoadTick(lua_State* L)
 {
     SlProgress(ScriptArgInt(L, 1), "");
@@ -621,6 +637,8 @@ const luaL_Reg kFunctions[] = {
     {"LoadObserverPos", LoadObserverPos},
     {"SetWorldViewport", SetWorldViewport},
     {"MenuMouseEnable", DoNothing},
+    {"MenuSet", MenuSet},
+    {"MenuMaskEnable", MenuMaskEnable},
     {"StartLevel", StartLevel},
     {"PlayWavFile", DoNothing},
     {"SuspendPlayer", SuspendPlayer},

@@ -47,6 +47,9 @@ constexpr uint32_t kSponsorColours[][2] = {
 
 void PaintCursor(SampleImage* img, int variant);
 void PaintMenuOverlay(SampleImage* img, int variant);
+void PaintMenuPanel(SampleImage* img, int variant);
+void PaintMenuBack(SampleImage* img, int variant);
+void PaintLockedIcon(SampleImage* img, int variant);
 void PaintHudParts(SampleImage* img, int variant);
 void PaintCloud(SampleImage* img, int variant);
 void PaintDirtClod(SampleImage* img, int variant);
@@ -55,6 +58,11 @@ void PaintBanner(SampleImage* img, int variant);
 const SampleTexture kTextures[] = {
     {"Cursor1.dds", 32, 32, PaintCursor, 0},
     {"Menu\\MenuOverlay2.dds", 256, 256, PaintMenuOverlay, 0},
+    {"Menu\\MenuOverlayNew.dds", 256, 256, PaintMenuOverlay, 1},
+    {"Menu\\MenuMainLeft.dds", 256, 256, PaintMenuPanel, 0},
+    {"Menu\\MenuMainRight.dds", 256, 256, PaintMenuPanel, 1},
+    {"Menu\\MenuMainBack.dds", 256, 256, PaintMenuBack, 0},
+    {"Menu\\LockedIcon.dds", 64, 64, PaintLockedIcon, 0},
     {"HUD_parts.dds", 512, 256, PaintHudParts, 0},
     {"Cloud2a.dds", 256, 256, PaintCloud, 0},
     {"DirtClod.dds", 32, 32, PaintDirtClod, 0},
@@ -139,17 +147,69 @@ void PaintCursor(SampleImage* img, int)
     Polygon(img, kArrow, 0, 0, img->width, img->height, kWhite, kBlack);
 }
 
-// A translucent band along the top and the bottom of the menu screen, each with a light edge.
-void PaintMenuOverlay(SampleImage* img, int)
+// The menu art shares one look: dark green translucent grounds with light green edges.
+constexpr uint32_t kMenuGround = 0xC0143C1E;
+constexpr uint32_t kMenuEdge = 0xE0B8E08C;
+
+// A translucent band along the top and the bottom of the menu screen, each with a light edge; the newer
+// overlay (variant 1) has narrower bands.
+void PaintMenuOverlay(SampleImage* img, int variant)
 {
-    const int band = img->height / 6;
+    const int band = img->height / (variant ? 9 : 6);
     for (int y = 0; y < img->height; ++y)
     {
         int fromEdge = std::min(y, img->height - 1 - y);
-        uint32_t c = fromEdge < band ? 0xC0143C1E : fromEdge < band + 2 ? 0xE0B8E08C : kClear;
+        uint32_t c = fromEdge < band ? kMenuGround : fromEdge < band + 2 ? kMenuEdge : kClear;
         for (int x = 0; x < img->width; ++x)
             Set(img, x, y, c);
     }
+}
+
+// A side picture: a panel over the outer half, its inner edge curved like the menu arc; variant 1 is the
+// right-hand one.
+void PaintMenuPanel(SampleImage* img, int variant)
+{
+    for (int y = 0; y < img->height; ++y)
+    {
+        float t = (float)y / (float)(img->height - 1) * 2.0f - 1.0f;
+        int edge = (int)((0.30f + 0.12f * t * t) * (float)img->width);
+        for (int x = 0; x < img->width; ++x)
+        {
+            int fromOuter = variant ? img->width - 1 - x : x;
+            uint32_t c = fromOuter < edge ? kMenuGround : fromOuter < edge + 3 ? kMenuEdge : kClear;
+            Set(img, x, y, c);
+        }
+    }
+}
+
+// The full-screen background: mown stripes of two greens, darker towards the bottom.
+void PaintMenuBack(SampleImage* img, int)
+{
+    const int stripe = img->width / 8;
+    for (int y = 0; y < img->height; ++y)
+    {
+        float shade = 1.0f - 0.5f * (float)y / (float)img->height;
+        for (int x = 0; x < img->width; ++x)
+        {
+            int light = ((x + y / 2) / stripe) % 2;
+            int g = (int)((light ? 120 : 90) * shade), r = (int)((light ? 40 : 25) * shade);
+            Set(img, x, y, 0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)(r / 2));
+        }
+    }
+}
+
+// A padlock: a body with a keyhole under a shackle, in the edge colour.
+void PaintLockedIcon(SampleImage* img, int)
+{
+    static const std::vector<Point> kBody = {{0.2f, 0.45f}, {0.8f, 0.45f}, {0.8f, 0.92f}, {0.2f, 0.92f}};
+    static const std::vector<Point> kShackle = {{0.3f, 0.45f},  {0.3f, 0.25f},  {0.4f, 0.12f}, {0.6f, 0.12f},
+                                                {0.7f, 0.25f},  {0.7f, 0.45f},  {0.6f, 0.45f}, {0.6f, 0.28f},
+                                                {0.55f, 0.22f}, {0.45f, 0.22f}, {0.4f, 0.28f}, {0.4f, 0.45f}};
+    static const std::vector<Point> kKeyhole = {
+        {0.45f, 0.58f}, {0.55f, 0.58f}, {0.55f, 0.78f}, {0.45f, 0.78f}};
+    Polygon(img, kShackle, 0, 0, img->width, img->height, kMenuEdge | 0xFF000000u, kBlack);
+    Polygon(img, kBody, 0, 0, img->width, img->height, kMenuEdge | 0xFF000000u, kBlack);
+    Polygon(img, kKeyhole, 0, 0, img->width, img->height, kBlack, kBlack);
 }
 
 void Dial(SampleImage* img, const Uv& uv, uint32_t rim)

@@ -47,7 +47,15 @@ const char* const kModels[] = {
     "Models\\SignGeneric.md3",
     "Models\\Rider\\RiderJerseySelect.MD3",
 };
-const char* const kTextures[] = {"Cursor1.dds", "Menu\\MenuOverlay2.dds", "HUD_parts.dds", "Cloud2a.dds",
+const char* const kTextures[] = {"Cursor1.dds",
+                                 "Menu\\MenuOverlay2.dds",
+                                 "Menu\\MenuOverlayNew.dds",
+                                 "Menu\\MenuMainLeft.dds",
+                                 "Menu\\MenuMainRight.dds",
+                                 "Menu\\MenuMainBack.dds",
+                                 "Menu\\LockedIcon.dds",
+                                 "HUD_parts.dds",
+                                 "Cloud2a.dds",
                                  "DirtClod.dds"};
 const char* const kSounds[] = {"Sound\\MenuPress.wav", "Sound\\MenuRelease.wav",  "Sound\\MenuLocked.wav",
                                "Sound\\MenuItem.wav",  "Sound\\StartBeep220.wav", "Sound\\StartBeep440.wav",

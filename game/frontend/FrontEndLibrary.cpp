@@ -1,0 +1,127 @@
+#include "FrontEndLibrary.h"
+
+#include "Callback.h"
+#include "Checkbox.h"
+#include "Ctl3Model.h"
+#include "EditLine.h"
+#include "Effect1.h"
+#include "EntClass.h"
+#include "Frame.h"
+#include "GameMenus.h"
+#include "Highlight.h"
+#include "IntSpinner.h"
+#include "Menu3Base.h"
+#include "MenuManager.h"
+#include "MenuPage.h"
+#include "MenuSound.h"
+#include "Movie.h"
+#include "MultiState.h"
+#include "ScriptClassTable.h"
+#include "Slider.h"
+#include "StaticGraphic.h"
+#include "StaticText.h"
+#include "StaticTextBox.h"
+#include "TextButton.h"
+#include "VertList.h"
+
+namespace
+{
+const ScriptClassEntry kControlClasses[] = {
+    {"TextButton", TextButton::Proc},
+    {"Highlight", Highlight::Proc},
+    {"Checkbox", Checkbox::Proc},
+    {"MultiState", MultiState::Proc},
+    {"Frame", Frame::Proc},
+    {"StaticText", StaticText::Proc},
+    {"StaticTextBox", StaticTextBox::Proc},
+    {"StaticGraphic", StaticGraphic::Proc},
+    {"Effect1", Effect1::Proc},
+    {"Movie", Movie::Proc},
+    {"IntSpinner", IntSpinner::Proc},
+    {"EditLine", EditLine::Proc},
+    {"Slider", Slider::Proc},
+    {"VertList", VertList::Proc},
+    {"Callback", Callback::Proc},
+    {"Ctl3Model", Ctl3Model::Proc},
+};
+
+// The controls the first screens draw with, before the scripts register the rest.
+const EntClassProc kStartupControls[] = {StaticText::Proc, StaticGraphic::Proc, Frame::Proc, Movie::Proc};
+
+int gClassesAdded = 0;
+
+void RegisterStartupClasses(const char* dataFolder)
+{
+    for (EntClassProc proc : kStartupControls)
+        EntCreateClass(proc, dataFolder, 0);
+}
+
+MenuManager* GetManager(Obj3Base* menuRoot)
+{
+    MenuManager* manager = MenuManager::Get();
+    if (manager)
+        manager->mMenuRoot = menuRoot;
+    return manager;
+}
+
+void ReleaseManager()
+{
+    if (MenuManager* manager = MenuManager::Instance())
+        manager->mMenuRoot = nullptr;
+    MenuManager::Release();
+}
+
+int SetMenu(const char* className)
+{
+    MenuManager* manager = MenuManager::Instance();
+    return manager && manager->SetMenu(className) ? 0 : -1;
+}
+
+int SetOverlayMenu(const char* className)
+{
+    MenuManager* manager = MenuManager::Instance();
+    if (!manager)
+        return -1;
+    manager->SetOverlayMenu(className);
+    return !className || manager->mOverlay ? 0 : -1;
+}
+
+int OnInputEvent(SlInputEvent* e)
+{
+    MenuManager* manager = MenuManager::Instance();
+    return manager ? manager->OnInputEvent(e) : 0;
+}
+
+void SetFonts(TextFont* title, TextFont* button, TextFont* help)
+{
+    MenuSetTitleFont(title);
+    MenuSetButtonFont(button);
+    MenuSetHelpFont(help);
+}
+
+const GameMenus kMenus = {RegisterStartupClasses, GetManager, ReleaseManager, SetMenu,         SetOverlayMenu,
+                          OnInputEvent,           SetFonts,   MenuSetSounds,  MenuSetVibration};
+} // namespace
+
+void GameInstallFrontEnd()
+{
+    GameSetMenus(&kMenus);
+    if (gClassesAdded)
+        return;
+    if (ScriptClassTableAdd(kControlClasses, (int)(sizeof(kControlClasses) / sizeof(kControlClasses[0]))) ==
+        0)
+        gClassesAdded = 1;
+}
+
+void GameRemoveFrontEnd()
+{
+    GameSetMenus(nullptr);
+    gClassesAdded = 0;
+}
+
+void FrontEndRegisterControls(const char* dataFolder)
+{
+    for (const ScriptClassEntry& entry : kControlClasses)
+        if (!EntFindClassRecord(entry.global))
+            EntCreateClass(entry.proc, dataFolder, 0);
+}
