@@ -63,6 +63,7 @@ class GameTest : public ::testing::Test
     {
         ASSERT_EQ(mLock.Acquire(), 0);
         mFolder = mLock.Folder();
+        mLock.StartClean();
         mkdir((mFolder + "Saves").c_str(), 0755);
         remove(ConfigPath().c_str());
         remove((mFolder + "Debug.txt").c_str());

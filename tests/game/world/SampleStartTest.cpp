@@ -96,6 +96,7 @@ TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
     ProgramFolderLock lock;
     ASSERT_EQ(lock.Acquire(), 0);
     const std::string folder = lock.Folder();
+    lock.StartClean();
     const std::string data = folder + "Data";
     unlink(data.c_str());
     ASSERT_EQ(symlink(TB_BUILT_DATA, data.c_str()), 0) << data;
