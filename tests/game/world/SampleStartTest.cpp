@@ -1,12 +1,6 @@
-#include "D3dBufferBinding.h"
-#include "D3dIndexBuffer.h"
-#include "D3dVertexBuffer.h"
-#include "D3dVertexFormat.h"
-#include "Dx8Kernel.h"
 #include "Game.h"
+#include "GameDevice.h"
 #include "GameLibraries.h"
-#include "I3dShapes.h"
-#include "I3dTexTable.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
 #include "SlLog.h"
@@ -24,46 +18,6 @@
 
 namespace
 {
-LRESULT CALLBACK SampleStartProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-// What the application makes before the game starts: the window, the device, the texture table, the shared
-// buffers and the round shapes.
-HWND OpenDevice()
-{
-    WNDCLASSEX wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = SampleStartProc;
-    wc.lpszClassName = "SampleStart";
-    RegisterClassEx(&wc);
-    HWND hwnd = CreateWindowEx(0, "SampleStart", "sample start", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr,
-                               nullptr, nullptr, nullptr);
-    if (!hwnd || D3dInit() != 0 || I3dTexCreateTable(I3D_TEX_TABLE_SIZE) != 0 ||
-        D3dCreateDevice(0, hwnd, 1, 320, 240, D3DFMT_X8R8G8B8, 0) != 0)
-        return hwnd;
-    D3dForgetBufferBindings();
-    D3dSetDynamicVb(D3dVbCreate(D3D_BUFFER_DYNAMIC, VTX_FORMAT_DYNAMIC, D3D_DYNAMIC_VB_VERTICES));
-    D3dSetDynamicIb(D3dIbCreate(D3D_BUFFER_DYNAMIC, D3D_DYNAMIC_IB_INDICES));
-    I3dRoundShapesCreate();
-    return hwnd;
-}
-
-void CloseDevice(HWND hwnd)
-{
-    if (D3dScreen.device)
-    {
-        I3dRoundShapesRelease();
-        D3dFreeDynamicBuffers();
-        D3dForgetBufferBindings();
-        I3dTexFreeTable();
-        D3dShutdown();
-    }
-    if (hwnd)
-        DestroyWindow(hwnd);
-}
-
 // The texture loader looks for a ".dds" file before the ".tga" it was given: a missed look is no fault while
 // the ".tga" is there.
 int IsTextureProbe(const std::string& line)
@@ -105,7 +59,7 @@ TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
     std::ofstream(folder + "Saves/Config.ini") << "[Kx Config]\ndebug=1\n";
 
     SlLogSetMask(0);
-    HWND hwnd = OpenDevice();
+    HWND hwnd = gamedevice::Open();
     ASSERT_NE(D3dScreen.device, nullptr);
     GameInstallLibraries();
     Game* game = Game::Get();
@@ -115,7 +69,7 @@ TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
     game->Shutdown();
     Game::Release();
     GameRemoveLibraries();
-    CloseDevice(hwnd);
+    gamedevice::Close(hwnd);
     SlLogSetMask(0);
 
     std::ifstream in(folder + "Debug.txt");
