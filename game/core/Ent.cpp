@@ -8,6 +8,7 @@
 namespace
 {
 int gPendingCount = 0;
+uint64_t gFreedCount = 0;
 EntWalkFrame* gTopFrame = nullptr;
 
 void FreeSubtree(Ent* e);
@@ -24,6 +25,7 @@ void FreeOne(Ent* e)
     EntWalkFrame::OnFree(e);
     if (e->dead > 0)
         --gPendingCount;
+    ++gFreedCount;
     delete e;
 }
 
@@ -113,6 +115,11 @@ int EntMarkDead(Ent* e)
 int EntPendingCount()
 {
     return gPendingCount;
+}
+
+uint64_t EntFreedCount()
+{
+    return gFreedCount;
 }
 
 void EntPurge(Ent* e)
