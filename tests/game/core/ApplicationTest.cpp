@@ -18,7 +18,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -314,6 +317,42 @@ int WaitForWindow(int seconds)
     return 0;
 }
 } // namespace
+
+// The real program started with "debug" set on the sample data writes a log without a fault in it.
+TEST_F(ApplicationTest, GameProgramStartedWithDebugLogsNoFault)
+{
+    std::string program = TB_TURFBLITZ_PROGRAM;
+    std::string folder = program.substr(0, program.rfind('/') + 1);
+    std::string config = folder + "Saves/Config.ini", log = folder + "Debug.txt";
+    std::string kept;
+    {
+        std::ifstream in(config);
+        std::stringstream text;
+        text << in.rdbuf();
+        kept = text.str();
+    }
+    mkdir((folder + "Saves").c_str(), 0755);
+    std::ofstream(config) << "[Kx Config]\nwindowed=1\ndebug=1\n";
+    remove(log.c_str());
+    pid_t game = StartGame();
+    EXPECT_TRUE(WaitForWindow(20)) << "the game window did not appear";
+    kill(game, SIGTERM);
+    EXPECT_EQ(WaitExit(game, 20), 0);
+    std::ofstream(config) << kept;
+
+    std::ifstream in(log);
+    ASSERT_TRUE(in.good()) << "no " << log;
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line))
+    {
+        ++lines;
+        for (const char* fault : {"cannot", "(WARN)", "rror", "missing", "not found", "did not", "failed"})
+            EXPECT_EQ(line.find(fault), std::string::npos) << line;
+    }
+    EXPECT_GT(lines, 2);
+    remove(log.c_str());
+}
 
 TEST_F(ApplicationTest, GameProgramRefusesASecondStartAndClosesCleanly)
 {
