@@ -1,7 +1,10 @@
 #include "Application.h"
 #include "D3dBufferBinding.h"
+#include "D3dDraw.h"
 #include "D3dReadBack.h"
+#include "D3dStageState.h"
 #include "D3dState.h"
+#include "D3dTransform.h"
 #include "D3dViewport.h"
 #include "Dx8Kernel.h"
 #include "Ent.h"
@@ -144,11 +147,32 @@ TEST_F(ApplicationTest, WindowedStartHasTheConfiguredClientSize)
 
 TEST_F(ApplicationTest, ALostDeviceIsResetOnceAndItsSharedBuffersMadeAgain)
 {
+    // Each frame covers the screen in green through the shared dynamic buffer.
     struct ResetApp : CountingApp
     {
         int mBefore = 0, mAfter = 0;
         void BeforeDeviceReset() override { ++mBefore; }
         void AfterDeviceReset() override { ++mAfter; }
+        void Render() override
+        {
+            CountingApp::Render();
+            D3dSetWorldMatrix(&kMat4Identity);
+            D3dSetViewMatrix(&kMat4Identity);
+            D3dSetProjMatrix(&kMat4Identity);
+            D3dSetCullMode(D3DCULL_NONE);
+            D3dSetAlphaTestEnable(0);
+            D3dSetTextureFactor(0xFF00FF00u);
+            D3dSetColorOp(0, D3DTOP_SELECTARG1);
+            D3dSetColorArg1(0, D3DTA_TFACTOR);
+            D3dSetAlphaOp(0, D3DTOP_SELECTARG1);
+            D3dSetAlphaArg1(0, D3DTA_TFACTOR);
+            D3dSetClearColor(0, 0, 0);
+            D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+            if (D3dBeginScene() != 0)
+                return;
+            D3dDrawRect(-1, -1, 1, 1, 0.5f);
+            D3dEndScene();
+        }
     } app;
     ASSERT_EQ(app.Create(), 0);
     ASSERT_NE(D3dScreen.device, nullptr);
@@ -163,6 +187,8 @@ TEST_F(ApplicationTest, ALostDeviceIsResetOnceAndItsSharedBuffersMadeAgain)
     EXPECT_EQ(D3dGetDynamicVb(), app.mDynamicVb);
     EXPECT_LT(std::count(app.mTrace.begin(), app.mTrace.end(), 'R'), 6)
         << "no frames while the device is lost";
+    EXPECT_EQ(D3dReadPixel(D3dScreen.screenWidth / 2, D3dScreen.screenHeight / 2) & 0xFFFFFFu, 0x00FF00u)
+        << "the frames after the reset draw through the new buffers";
     app.Exit();
     EXPECT_EQ(D3dScreen.device, nullptr);
     EXPECT_EQ(D3dGetDynamicVb(), nullptr);
