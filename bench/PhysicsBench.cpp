@@ -606,7 +606,8 @@ int main(int argc, char** argv)
         printf("layer on the height field / plain ODE on a plane: %.2f (aim: 0.6 or more)\n", layer / plain);
     double layerPlane = reporter.rates[kLayerPlane].median;
     if (layer > 0 && layerPlane > 0)
-        printf("the same mowers on the height field / on a plane: %.2f (aim: 0.9 or more)\n", layer / layerPlane);
+        printf("the same mowers on the height field / on a plane: %.2f (aim: 0.9 or more)\n",
+               layer / layerPlane);
     benchmark::Shutdown();
     return 0;
 }

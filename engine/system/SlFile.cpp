@@ -195,7 +195,10 @@ int SlFileOpen(const char* path, int mode)
     int fd = OpenHost(path, mode);
     if (fd >= 0)
         return fd;
-    SlLog(SL_LOG_VERBOSE, "SlFileOpen: cannot open %s (%s)\n", path, strerror(errno));
+    int error = errno;
+    char shown[SL_HOST_PATH_SIZE];
+    SlLog(SL_LOG_VERBOSE, "SlFileOpen: cannot open %s (%s)\n", SlPathForMessage(path, shown, sizeof shown),
+          strerror(error));
     if (mode == SL_FILE_READ)
         SlFileError(0, 0);
     return -1;

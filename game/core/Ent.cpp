@@ -9,6 +9,7 @@
 namespace
 {
 int gPendingCount = 0;
+uint64_t gFreedCount = 0;
 EntWalkFrame* gTopFrame = nullptr;
 
 void FreeSubtree(Ent* e);
@@ -26,6 +27,7 @@ void FreeOne(Ent* e)
     Camera::ForgetNode(e);
     if (e->dead > 0)
         --gPendingCount;
+    ++gFreedCount;
     delete e;
 }
 
@@ -115,6 +117,11 @@ int EntMarkDead(Ent* e)
 int EntPendingCount()
 {
     return gPendingCount;
+}
+
+uint64_t EntFreedCount()
+{
+    return gFreedCount;
 }
 
 void EntPurge(Ent* e)

@@ -39,6 +39,9 @@ int EntSend(Ent* e, unsigned msg, intptr_t a = 0, void* p = nullptr, void* q = n
 int EntMarkDead(Ent* e);
 // Nodes that are dead and not yet freed (each counted once, however often it was marked).
 int EntPendingCount();
+// Nodes freed since the program started: a pointer to a node found while the count was n stays valid
+// while the count is still n.
+uint64_t EntFreedCount();
 // Frees every dead node of the subtree, children before parents. The live descendants of a dead node
 // are destroyed with it.
 void EntPurge(Ent* e);

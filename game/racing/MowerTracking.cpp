@@ -14,6 +14,14 @@ namespace
 {
 constexpr char kZonesName[] = "Track0Zones";
 
+struct ZonesLookup
+{
+    Ent* node;
+    Ent* root;
+    uint64_t freedCount;
+};
+ZonesLookup gZonesLookup = {};
+
 int gWarnedZoneId = 0;
 
 TrackZone* FirstZoneFrom(Ent* e)
@@ -52,11 +60,19 @@ Vec3 HeadingForward(float heading)
 }
 } // namespace
 
+// Looked up by name once while no node is freed: every mower asks for it several times a step.
 Ent* Buggy1::ZonesNode()
 {
     if (!mNode)
         return nullptr;
-    return EntFindName(EntRoot(mNode), kZonesName);
+    Ent* root = EntRoot(mNode);
+    ZonesLookup& z = gZonesLookup;
+    if (z.node && z.root == root && z.freedCount == EntFreedCount() && !z.node->dead)
+        return z.node;
+    z.node = EntFindName(root, kZonesName);
+    z.root = root;
+    z.freedCount = EntFreedCount();
+    return z.node;
 }
 
 int Buggy1::ZoneIsInChain(const TrackZone* zone)

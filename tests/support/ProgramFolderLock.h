@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SlSystem.h"
+#include "TestFiles.h"
 
 #include <fcntl.h>
 #include <string>
@@ -21,6 +22,15 @@ class ProgramFolderLock
             return -1;
         flock(mFd, LOCK_EX);
         return 0;
+    }
+
+    // What a test before may have left when it failed: the data and save folders and the log. Every test
+    // that runs the game starts from a folder without them.
+    void StartClean() const
+    {
+        testfiles::RemoveAll(mFolder + "Data");
+        testfiles::RemoveAll(mFolder + "Saves");
+        unlink((mFolder + "Debug.txt").c_str());
     }
 
     void Release()

@@ -58,43 +58,65 @@ class VirtualPadTest : public ::testing::Test
     const SlController* Slot(int pad = 0) { return SlControllerGet(pad); }
 };
 
-TEST_F(VirtualPadTest, KeysSetAndClearTheirFlags)
+// What each key does to the pad's slot once the smoothers have settled; every other value stays at rest, and
+// everything is back at rest after the key is let go.
+TEST_F(VirtualPadTest, EachKeyDrivesItsOwnSlotValue)
 {
+    float SlController::*const all[] = {&SlController::leftX,
+                                        &SlController::rightX,
+                                        &SlController::rightY,
+                                        &SlController::leftTrigger,
+                                        &SlController::rightTrigger,
+                                        &SlController::a,
+                                        &SlController::b,
+                                        &SlController::x,
+                                        &SlController::y,
+                                        &SlController::rightShoulder,
+                                        &SlController::leftShoulder,
+                                        &SlController::start};
     const struct
     {
         int scanCode;
-        uint32_t flag;
+        float SlController::*field;
+        float value;
     } cases[] = {
-        {72, SL_PAD_RIGHT_TRIGGER},
-        {200, SL_PAD_RIGHT_TRIGGER},
-        {80, SL_PAD_LEFT_TRIGGER},
-        {208, SL_PAD_LEFT_TRIGGER},
-        {76, SL_PAD_LEFT_TRIGGER},
-        {77, SL_PAD_LEFT_RIGHT},
-        {205, SL_PAD_LEFT_RIGHT},
-        {75, SL_PAD_LEFT_LEFT},
-        {203, SL_PAD_LEFT_LEFT},
-        {17, SL_PAD_RIGHT_UP},
-        {31, SL_PAD_RIGHT_DOWN},
-        {32, SL_PAD_RIGHT_RIGHT},
-        {30, SL_PAD_RIGHT_LEFT},
-        {45, SL_PAD_A},
-        {18, SL_PAD_B},
-        {16, SL_PAD_X},
-        {19, SL_PAD_Y},
-        {35, SL_PAD_RIGHT_SHOULDER},
-        {15, SL_PAD_LEFT_SHOULDER},
-        {25, SL_PAD_START},
-        {44, 0},
-        {57, 0},
-        {1, 0},
-        {300, 0},
+        {72, &SlController::rightTrigger, 1},
+        {200, &SlController::rightTrigger, 1},
+        {80, &SlController::leftTrigger, 1},
+        {208, &SlController::leftTrigger, 1},
+        {76, &SlController::leftTrigger, 1},
+        {77, &SlController::leftX, 1},
+        {205, &SlController::leftX, 1},
+        {75, &SlController::leftX, -1},
+        {203, &SlController::leftX, -1},
+        {17, &SlController::rightY, 1},
+        {31, &SlController::rightY, -1},
+        {32, &SlController::rightX, 1},
+        {30, &SlController::rightX, -1},
+        {45, &SlController::a, 1},
+        {18, &SlController::b, 1},
+        {16, &SlController::x, 1},
+        {19, &SlController::y, 1},
+        {35, &SlController::rightShoulder, 1},
+        {15, &SlController::leftShoulder, 1},
+        {25, &SlController::start, 1},
+        {44, nullptr, 0},
+        {57, nullptr, 0},
+        {1, nullptr, 0},
+        {300, nullptr, 0},
     };
     for (const auto& c : cases)
     {
         Key(c.scanCode, 1);
-        EXPECT_EQ(mPad.GetFlags(), c.flag) << c.scanCode;
+        for (int frame = 0; frame < 128; ++frame)
+            Frame();
+        for (float SlController::*field : all)
+            EXPECT_NEAR(Slot()->*field, field == c.field ? c.value : 0.0f, 1e-3f) << c.scanCode;
         Key(c.scanCode, 0);
+        for (int frame = 0; frame < 128; ++frame)
+            Frame();
+        for (float SlController::*field : all)
+            EXPECT_NEAR(Slot()->*field, 0.0f, 1e-3f) << c.scanCode << " let go";
         EXPECT_EQ(mPad.GetFlags(), 0u) << c.scanCode;
     }
     mPad.SetFlags(SL_PAD_A | SL_PAD_B);

@@ -1,7 +1,10 @@
 #include "Application.h"
 #include "D3dBufferBinding.h"
+#include "D3dDraw.h"
 #include "D3dReadBack.h"
+#include "D3dStageState.h"
 #include "D3dState.h"
+#include "D3dTransform.h"
 #include "D3dViewport.h"
 #include "Dx8Kernel.h"
 #include "Ent.h"
@@ -19,7 +22,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -176,6 +182,7 @@ TEST_F(ApplicationTest, AFullScreenModeTheDisplayLacksOpensAWindowOfThatSize)
 
 TEST_F(ApplicationTest, ALostDeviceIsResetOnceAndItsSharedBuffersMadeAgain)
 {
+    // Each frame covers the screen in green through the shared dynamic buffer.
     struct ResetApp : CountingApp
     {
         int mBefore = 0, mAfter = 0;
@@ -189,6 +196,26 @@ TEST_F(ApplicationTest, ALostDeviceIsResetOnceAndItsSharedBuffersMadeAgain)
         {
             ++mAfter;
             mModelBufferAfter = ModelSetSharedBuffer() != nullptr;
+        }
+        void Render() override
+        {
+            CountingApp::Render();
+            D3dSetWorldMatrix(&kMat4Identity);
+            D3dSetViewMatrix(&kMat4Identity);
+            D3dSetProjMatrix(&kMat4Identity);
+            D3dSetCullMode(D3DCULL_NONE);
+            D3dSetAlphaTestEnable(0);
+            D3dSetTextureFactor(0xFF00FF00u);
+            D3dSetColorOp(0, D3DTOP_SELECTARG1);
+            D3dSetColorArg1(0, D3DTA_TFACTOR);
+            D3dSetAlphaOp(0, D3DTOP_SELECTARG1);
+            D3dSetAlphaArg1(0, D3DTA_TFACTOR);
+            D3dSetClearColor(0, 0, 0);
+            D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+            if (D3dBeginScene() != 0)
+                return;
+            D3dDrawRect(-1, -1, 1, 1, 0.5f);
+            D3dEndScene();
         }
     } app;
     ASSERT_EQ(app.Create(), 0);
@@ -209,6 +236,8 @@ TEST_F(ApplicationTest, ALostDeviceIsResetOnceAndItsSharedBuffersMadeAgain)
     EXPECT_EQ(app.mModelBufferDuringReset, 0) << "the model sets' shared buffer is freed for the reset";
     EXPECT_EQ(app.mModelBufferAfter, 1) << "and made again after it";
     EXPECT_EQ(ModelSetShutdown(), 0);
+    EXPECT_EQ(D3dReadPixel(D3dScreen.screenWidth / 2, D3dScreen.screenHeight / 2) & 0xFFFFFFu, 0x00FF00u)
+        << "the frames after the reset draw through the new buffers";
     app.Exit();
     EXPECT_EQ(D3dScreen.device, nullptr);
     EXPECT_EQ(D3dGetDynamicVb(), nullptr);
@@ -363,6 +392,42 @@ int WaitForWindow(int seconds)
     return 0;
 }
 } // namespace
+
+// The real program started with "debug" set on the sample data writes a log without a fault in it.
+TEST_F(ApplicationTest, GameProgramStartedWithDebugLogsNoFault)
+{
+    std::string program = TB_TURFBLITZ_PROGRAM;
+    std::string folder = program.substr(0, program.rfind('/') + 1);
+    std::string config = folder + "Saves/Config.ini", log = folder + "Debug.txt";
+    std::string kept;
+    {
+        std::ifstream in(config);
+        std::stringstream text;
+        text << in.rdbuf();
+        kept = text.str();
+    }
+    mkdir((folder + "Saves").c_str(), 0755);
+    std::ofstream(config) << "[Kx Config]\nwindowed=1\ndebug=1\n";
+    remove(log.c_str());
+    pid_t game = StartGame();
+    EXPECT_TRUE(WaitForWindow(20)) << "the game window did not appear";
+    kill(game, SIGTERM);
+    EXPECT_EQ(WaitExit(game, 20), 0);
+    std::ofstream(config) << kept;
+
+    std::ifstream in(log);
+    ASSERT_TRUE(in.good()) << "no " << log;
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line))
+    {
+        ++lines;
+        for (const char* fault : {"cannot", "(WARN)", "rror", "missing", "not found", "did not", "failed"})
+            EXPECT_EQ(line.find(fault), std::string::npos) << line;
+    }
+    EXPECT_GT(lines, 2);
+    remove(log.c_str());
+}
 
 TEST_F(ApplicationTest, GameProgramRefusesASecondStartAndClosesCleanly)
 {

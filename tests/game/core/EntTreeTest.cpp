@@ -116,6 +116,18 @@ TEST_F(EntTreeTest, PendingCountCountsNodesNotMarks)
     EXPECT_EQ(Children(N("b")), Log{});
 }
 
+// Lookups cache a node for as long as no node is freed: every free, by purge or at once, counts.
+TEST_F(EntTreeTest, TheFreedCountGrowsWithEveryFreedNode)
+{
+    uint64_t before = EntFreedCount();
+    EntMarkDead(N("b1"));
+    EXPECT_EQ(EntFreedCount(), before) << "marking frees nothing";
+    EntPurge(N("root"));
+    EXPECT_EQ(EntFreedCount(), before + 1);
+    EntFreeNode(N("c"));
+    EXPECT_EQ(EntFreedCount(), before + 2);
+}
+
 TEST_F(EntTreeTest, PurgeWithNothingPendingDoesNotWalk)
 {
     N("c")->dead = 1;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -76,6 +78,8 @@ class GameRaceTest : public ::testing::Test
     {
         ASSERT_EQ(mLock.Acquire(), 0);
         mFolder = mLock.Folder();
+        mLock.StartClean();
+        mkdir((mFolder + "Saves").c_str(), 0755);
         SlLogSetMask(0);
         mTracks = ::testing::TempDir() + "gamerace" + std::to_string(getpid()) + ".ini";
         testfiles::WriteFile(mTracks, "[TrackList]\nnumTracks=2\n[Track000]\nuuid=0\npointsLaps=4\n"

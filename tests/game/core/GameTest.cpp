@@ -1,20 +1,24 @@
 #include "Game.h"
 
+#include "D3dMaterial.h"
 #include "Dx8Kernel.h"
 #include "Ent.h"
 #include "Ent3Base.h"
 #include "EntClassOf.h"
 #include "EntMsg.h"
 #include "EntSearch.h"
+#include "I3dModelRegistry.h"
 #include "LuaScript.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
 #include "Rumble.h"
 #include "SaveStorage.h"
 #include "ScriptHost.h"
+#include "SlFile.h"
 #include "SlInput.h"
 #include "SlLog.h"
 #include "SlSystem.h"
+#include "SlText.h"
 #include "SlTime.h"
 #include "TestFiles.h"
 #include "VarDb.h"
@@ -63,6 +67,7 @@ class GameTest : public ::testing::Test
     {
         ASSERT_EQ(mLock.Acquire(), 0);
         mFolder = mLock.Folder();
+        mLock.StartClean();
         mkdir((mFolder + "Saves").c_str(), 0755);
         remove(ConfigPath().c_str());
         remove((mFolder + "Debug.txt").c_str());
@@ -196,6 +201,34 @@ TEST_F(GameTest, AFailedConfigurationSaveAtShutdownIsLogged)
     rmdir(ConfigPath().c_str());
     std::string log = ReadFile(mFolder + "Debug.txt");
     EXPECT_NE(log.find("the configuration could not be saved"), std::string::npos) << log;
+}
+
+// The engine modes the game runs with, the disc-error screen of a failed open that never waits, and the text
+// reader left empty at shutdown.
+TEST_F(GameTest, TheGameSetsItsEngineModesAndHandlesFileErrors)
+{
+    D3dMaterialKeepAlpha = 0;
+    I3dModelSetCopyLoad(0);
+    Game* game = Game::Get();
+    EXPECT_EQ(D3dMaterialKeepAlpha, 1);
+    game->Init(0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(I3dModelGetCopyLoad(), 1);
+
+    std::string logPath = mFolder + "Debug.txt";
+    SlLogSetFile(logPath.c_str());
+    SlLogSetMask(-1);
+    SlFileErrorSetActive(1);
+    EXPECT_EQ(SlFileOpen((mFolder + "no-such-file.dat").c_str(), 0), -1);
+    SlFileErrorSetActive(0);
+    SlLogSetMask(0);
+    EXPECT_NE(ReadFile(logPath).find("Game: a data file could not be read\n"), std::string::npos);
+
+    const char text[] = "[Section]\nkey=1\n";
+    ASSERT_EQ(SlTextLoadBuffer("probe.ini", text, (int)sizeof text - 1), 0);
+    game->Shutdown();
+    EXPECT_EQ(SlTextGetFileName()[0], 0) << "the text reader holds nothing after shutdown";
+    Game::Release();
+    I3dModelSetCopyLoad(0);
 }
 
 TEST_F(GameTest, WithoutDebugNothingIsLogged)

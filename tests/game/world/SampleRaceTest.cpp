@@ -61,6 +61,7 @@ class SampleRaceTest : public ::testing::Test
     {
         ASSERT_EQ(mLock.Acquire(), 0);
         mFolder = mLock.Folder();
+        mLock.StartClean();
         std::string data = mFolder + "Data";
         unlink(data.c_str());
         ASSERT_EQ(symlink(TB_BUILT_DATA, data.c_str()), 0) << data;

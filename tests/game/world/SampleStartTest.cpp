@@ -1,0 +1,100 @@
+#include "Game.h"
+#include "GameDevice.h"
+#include "GameLibraries.h"
+#include "Profile.h"
+#include "ProgramFolderLock.h"
+#include "SlLog.h"
+#include "TestFiles.h"
+#include "TestRequire.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// The texture loader looks for a ".dds" file before the ".tga" it was given: a missed look is no fault while
+// the ".tga" is there.
+int IsTextureProbe(const std::string& line)
+{
+    const std::string open = "SlFileOpen: cannot open ";
+    size_t end = line.find(".dds (");
+    if (line.compare(0, open.size(), open) != 0 || end == std::string::npos)
+        return 0;
+    std::string tga = line.substr(open.size(), end - open.size()) + ".tga";
+    return access(tga.c_str(), R_OK) == 0;
+}
+
+// A line of the log that reports something wrong.
+int ReportsAFault(const std::string& line)
+{
+    if (IsTextureProbe(line))
+        return 0;
+    for (const char* mark :
+         {"cannot", "(WARN)", "rror", "missing", "not found", "did not", "failed", "refused"})
+        if (line.find(mark) != std::string::npos)
+            return 1;
+    return 0;
+}
+
+// The game with "debug" set on the sample data set: loading everything leaves a log without a single error,
+// warning or missing file, and the start-up script registers each class once.
+TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
+{
+    TB_REQUIRE(Win32HasDisplay(), "no display");
+    ProgramFolderLock lock;
+    ASSERT_EQ(lock.Acquire(), 0);
+    const std::string folder = lock.Folder();
+    lock.StartClean();
+    const std::string data = folder + "Data";
+    unlink(data.c_str());
+    ASSERT_EQ(symlink(TB_BUILT_DATA, data.c_str()), 0) << data;
+    testfiles::RemoveAll(folder + "Saves");
+    mkdir((folder + "Saves").c_str(), 0755);
+    std::ofstream(folder + "Saves/Config.ini") << "[Kx Config]\ndebug=1\n";
+
+    SlLogSetMask(0);
+    HWND hwnd = gamedevice::Open();
+    ASSERT_NE(D3dScreen.device, nullptr);
+    GameInstallLibraries();
+    Game* game = Game::Get();
+    ASSERT_EQ(game->Init(0, nullptr, hwnd, nullptr), 0);
+    game->LoadGameData();
+    game->mProfiles[0]->SetDefaults(); // a default profile is not saved
+    game->Shutdown();
+    Game::Release();
+    GameRemoveLibraries();
+    gamedevice::Close(hwnd);
+    SlLogSetMask(0);
+
+    std::ifstream in(folder + "Debug.txt");
+    ASSERT_TRUE(in.good()) << "no Debug.txt";
+    std::map<std::string, int> registered;
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line))
+    {
+        ++lines;
+        EXPECT_FALSE(ReportsAFault(line)) << line;
+        const std::string created = "EntCreateClass(";
+        size_t at = line.find(created);
+        if (at != std::string::npos && line.find(")... ok.") != std::string::npos)
+            ++registered[line.substr(at + created.size(), line.find(')', at) - at - created.size())];
+    }
+    EXPECT_GT(lines, 10);
+    EXPECT_GE(registered.size(), 5u) << "the start-up script registers the game's classes";
+    for (const auto& [name, count] : registered)
+        EXPECT_EQ(count, 1) << name;
+    EXPECT_EQ(registered.count("Buggy1"), 1u);
+
+    unlink(data.c_str());
+    remove((folder + "Debug.txt").c_str());
+    testfiles::RemoveAll(folder + "Saves");
+    lock.Release();
+}
+} // namespace
