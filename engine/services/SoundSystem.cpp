@@ -234,8 +234,14 @@ void SndUpdate()
 {
     if (!gSnd.soundOn)
         return;
-    AIL_serve();
+    SndServe();
     SoundEmittersTick(&gSnd.listenerPosition);
+}
+
+void SndServe()
+{
+    if (gSnd.soundOn)
+        AIL_serve();
 }
 
 void SndSetMasterVolume(float v)
