@@ -234,8 +234,14 @@ void SndUpdate()
 {
     if (!gSnd.soundOn)
         return;
-    AIL_serve();
+    SndServe();
     SoundEmittersTick(&gSnd.listenerPosition);
+}
+
+void SndServe()
+{
+    if (gSnd.soundOn)
+        AIL_serve();
 }
 
 void SndSetMasterVolume(float v)
@@ -258,6 +264,7 @@ void SndEndVoicesOf(const SoundSample* s)
             gSnd.voices[i].End();
             gSnd.voices[i].sample = nullptr;
             AIL_init_sample(gSnd.voices[i].handle, DIG_F_MONO_16, 0);
+            AIL_set_sample_address(gSnd.voices[i].handle, nullptr, 0);
         }
 }
 

@@ -84,6 +84,8 @@ void SndShutdown();
 int SndIsOn();
 // The emitter tick and the streams' feeding, once per frame.
 void SndUpdate();
+// The streams' feeding alone, for long loads between frames (the loading progress handler).
+void SndServe();
 void SndSetMasterVolume(float v);
 void SndEndAllVoices();
 // Ends every voice that plays s (a sample about to be freed).

@@ -546,7 +546,7 @@ void Buggy1::PlayDriveSound(int sound, float volume)
 
 void Buggy1::PlaySound(SoundSample* sample, float volume, const Vec3* position)
 {
-    if (mIsAI)
+    if (!mLocal)
         SndPlay3d(SND_GROUP_EFFECTS, sample, 1, volume, position, kMowerEffectMinDist, kMowerEffectMaxDist);
     else
         SndPlay(SND_GROUP_EFFECTS, sample, 1, volume, 0.0f, 1.0f);
@@ -556,7 +556,7 @@ void Buggy1::StartCrankSound()
 {
     mCrankVoice.End();
     SoundSample* crank = MowerSoundGet(MOWER_SOUND_CRANK);
-    if (mIsAI)
+    if (!mLocal)
         mCrankVoice = SoundVoiceRef(SndPlay3d(SND_GROUP_ENGINE, crank, 0, kMowerCrankVolume, &mPos,
                                               kMowerCrankMinDist, kMowerCrankMaxDist));
     else
@@ -570,7 +570,7 @@ void Buggy1::StartEngineSound()
     mEngineVoice = SoundVoiceRef(
         SndPlay(SND_GROUP_ENGINE, MowerSoundGet(MOWER_SOUND_ENGINE), 0, kMowerEngineVolume, 0.0f, 1.0f));
     Game* game = Game::Instance();
-    int splitLocal = !mIsAI && game && game->mNumCurLocalPlayers >= 2;
+    int splitLocal = mLocal && game && game->mNumCurLocalPlayers >= 2;
     SoundVoice* v = mEngineVoice.Get();
     if (v && !splitLocal)
     {

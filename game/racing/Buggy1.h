@@ -140,7 +140,8 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     void SetController(int controller) override;
     // The shift sounds, through PlaySound.
     void PlayDriveSound(int sound, float volume) override;
-    // Group 10, once: 3-D at position (distances 4..40) for a computer racer, 2-D and centred for a player.
+    // Group 10, once: 3-D at position (distances 4..40) for a computer racer, 2-D and centred for a local
+    // player's mower.
     void PlaySound(SoundSample* sample, float volume, const Vec3* position);
 
     // The race's view of the mower (MowerRacer.cpp).

@@ -71,6 +71,16 @@ void DetachBuffers(HSAMPLE s)
         q = 0;
 }
 
+void ForgetCopy(HSAMPLE s)
+{
+    DetachBuffers(s);
+    if (s->buffer)
+        alDeleteBuffers(1, &s->buffer);
+    s->buffer = 0;
+    s->copiedFrom = nullptr;
+    s->copiedLength = 0;
+}
+
 int UploadCopy(HSAMPLE s, int mono)
 {
     if (s->buffer && s->copiedFrom == s->address && s->copiedLength == s->length &&
@@ -163,6 +173,15 @@ int FreeQueueSlot(HSAMPLE s)
             return i;
     return -1;
 }
+// A stereo sample placed in 3-D while it plays goes on from where it was as its mono copy.
+void RestartMono(HSAMPLE s)
+{
+    ALint offset = 0;
+    alGetSourcei(s->source, AL_SAMPLE_OFFSET, &offset);
+    AIL_start_sample(s);
+    alSourcei(s->source, AL_SAMPLE_OFFSET, offset);
+}
+
 } // namespace
 
 void MssSampleApplyGain(HSAMPLE s)
@@ -216,6 +235,9 @@ int AIL_set_sample_address(HSAMPLE s, const void* data, uint32_t length)
         return 0;
     s->address = data;
     s->length = length;
+    // No data: the memory behind the copy is going away, so a later sample at the same address is new.
+    if (!data)
+        ForgetCopy(s);
     return 1;
 }
 
@@ -263,11 +285,14 @@ void AIL_set_sample_3D_position(HSAMPLE s, float x, float y, float z)
 {
     if (!Valid(s))
         return;
+    int wasStereo = !s->is3d && s->buffer && !s->copiedMono && Channels(s->copiedFormat) == 2;
     s->is3d = 1;
     s->position[0] = x;
     s->position[1] = y;
     s->position[2] = z;
     ApplyPlacement(s);
+    if (wasStereo && AIL_sample_status(s) == SMP_PLAYING)
+        RestartMono(s);
 }
 
 void AIL_start_sample(HSAMPLE s)

@@ -48,6 +48,7 @@ constexpr int kSoundRate = kMssDriverRate;
 constexpr int kSoundChannels = 2;
 constexpr int kFullVolume = 32768;
 constexpr double kDefaultFrameRate = 25.0;
+constexpr size_t kProbeBytes = 65536;
 
 char gError[256] = "";
 HDIGDRIVER gDriver;
@@ -212,9 +213,24 @@ void OpenSound(BinkState* s)
     s->soundOn = s->sound != nullptr;
 }
 
+// The container the file's first bytes show, whatever its name ends with.
+const AVInputFormat* ProbeContent(const char* file)
+{
+    FILE* f = fopen(file, "rb");
+    if (!f)
+        return nullptr;
+    std::vector<uint8_t> head(kProbeBytes + AVPROBE_PADDING_SIZE, 0);
+    size_t n = fread(head.data(), 1, kProbeBytes, f);
+    fclose(f);
+    AVProbeData probe = {"", head.data(), (int)n, nullptr};
+    int score = 0;
+    return n > 0 ? av_probe_input_format2(&probe, 1, &score) : nullptr;
+}
+
 int OpenStreams(BinkState* s, const char* file)
 {
-    if (avformat_open_input(&s->format, file, nullptr, nullptr) < 0)
+    const AVInputFormat* container = ProbeContent(file);
+    if (!container || avformat_open_input(&s->format, file, container, nullptr) < 0)
         return SetError(file, "the file is missing or not a video");
     if (avformat_find_stream_info(s->format, nullptr) < 0)
         return SetError(file, "the file's streams cannot be read");

@@ -23,6 +23,17 @@ inline std::string OutputPath()
     return "wave-output-" + std::to_string(getpid()) + ".wav";
 }
 
+inline std::string ConfigPath()
+{
+    return "wave-output-" + std::to_string(getpid()) + ".conf";
+}
+
+inline void RemoveFiles()
+{
+    remove(OutputPath().c_str());
+    remove(ConfigPath().c_str());
+}
+
 // Points OpenAL Soft at the wave back end: 16-bit stereo at 44100 Hz, no HRTF, limiter or dither, so that
 // what a test reads is what was mixed.
 inline void Use()
@@ -30,7 +41,7 @@ inline void Use()
     static int done = 0;
     if (done++)
         return;
-    std::string conf = "wave-output-" + std::to_string(getpid()) + ".conf";
+    std::string conf = ConfigPath();
     FILE* f = fopen(conf.c_str(), "w");
     if (!f)
         return;
@@ -42,6 +53,7 @@ inline void Use()
     fclose(f);
     setenv("ALSOFT_CONF", conf.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
+    atexit(RemoveFiles);
 }
 
 struct Capture

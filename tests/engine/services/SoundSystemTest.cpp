@@ -198,6 +198,28 @@ TEST_F(SoundSystemTest, AnEmitterStartsInsideItsRangeAndStopsOutside)
     }
 }
 
+TEST_F(SoundSystemTest, AListenerMovingTowardsASoundHearsItHigherByTheDopplerFactor)
+{
+    // Units per second in, metres per second out: at a tenth of the speed of sound and a doppler factor of
+    // 2, a 1000 Hz tone ahead is heard at 1200 Hz.
+    SoundSample* tone = Tone(1000, 0.4);
+    Vec3 ahead = {0, 0, 10};
+    Vec3 face = {0, 0, 1}, up = {0, 1, 0};
+    Vec3 towards = {0, 0, 34.33f};
+    SndSetListenerPositionXYZ(0, 0, 0);
+    SndSetListenerOrientation(&face, &up);
+    SndSetListenerVelocity(&towards);
+    SoundVoice* v = SndPlay3d(SND_GROUP_EFFECTS, tone, 1, 1, &ahead, 1, 100);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(wave::WaitFor([&] { return v->Status() == SMP_DONE; }, 2.0));
+    wave::Capture c = Stop();
+    double start = c.FirstLoud(0.005f);
+    ASSERT_GE(start, 0.0);
+    double shifted = ToneAmplitude(c, 1200, start + 0.05, start + 0.3);
+    EXPECT_GT(shifted, 0.02);
+    EXPECT_LT(ToneAmplitude(c, 1000, start + 0.05, start + 0.3), shifted / 5);
+}
+
 TEST_F(SoundSystemTest, ASampleFreedWhileItPlaysEndsItsVoiceFirst)
 {
     SoundSample* s = Tone(500, 0.1);

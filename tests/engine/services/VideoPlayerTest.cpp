@@ -9,6 +9,7 @@
 #include "WaveCapture.h"
 
 #include <cmath>
+#include <stb_image_write.h>
 
 namespace
 {
@@ -83,6 +84,20 @@ class VideoPlayerTest : public fonttest::FontTest
         EXPECT_EQ(VideoWrite(path, spec, &error), 0) << error;
         return path;
     }
+    // The last frame read back, as a PNG in the test's folder for a person to look at.
+    void SavePng(const std::string& name) const
+    {
+        std::vector<uint8_t> rgba(mPixels.size() * 4);
+        for (size_t i = 0; i < mPixels.size(); ++i)
+        {
+            rgba[i * 4] = (uint8_t)(mPixels[i] >> 16);
+            rgba[i * 4 + 1] = (uint8_t)(mPixels[i] >> 8);
+            rgba[i * 4 + 2] = (uint8_t)mPixels[i];
+            rgba[i * 4 + 3] = 255;
+        }
+        stbi_write_png(name.c_str(), fonttest::kScreenW, fonttest::kScreenH, 4, rgba.data(),
+                       fonttest::kScreenW * 4);
+    }
     // One frame with the player's picture over the whole 128 x 96 screen.
     void Show(VideoPlayer& player)
     {
@@ -110,6 +125,7 @@ TEST_F(VideoPlayerTest, FramesArriveInTheTextureWithTheirColoursWhenDue)
         gClock += 0.05;
         player.UpdateFrame();
         Show(player);
+        SavePng("video-frame-" + std::to_string(n + 1) + ".png");
         EXPECT_TRUE(Near(Pixel(10, 10), kFrames[n]))
             << "frame " << n + 1 << ": " << std::hex << Pixel(10, 10);
         EXPECT_TRUE(Near(Pixel(120, 90), kFrames[n]))
@@ -192,6 +208,7 @@ TEST_F(VideoPlayerTest, A640By480VideoUsesItsPartOfTheTexture)
     ASSERT_EQ(player.Open(Write("Big.bik", spec).c_str()), 0);
     player.UpdateFrame();
     Show(player);
+    SavePng("video-640x480.png");
     // Screen (124, 92) is video (620, 460) only when the right edge is u 0.625 and the bottom v 0.9375.
     EXPECT_TRUE(Near(Pixel(124, 92), Colour{30, 200, 30})) << std::hex << Pixel(124, 92);
     EXPECT_TRUE(Near(Pixel(100, 70), Colour{220, 30, 30})) << std::hex << Pixel(100, 70);

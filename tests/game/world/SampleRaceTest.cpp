@@ -7,6 +7,7 @@
 #include "RaceRun.h"
 #include "SlLog.h"
 #include "SlSystem.h"
+#include "SoundSample.h"
 #include "SoundSystem.h"
 #include "SurfaceTable.h"
 #include "TestFiles.h"
@@ -182,5 +183,38 @@ TEST_F(SampleRaceTest, TheRunningGameBeepsTheCountdownAndPlaysTheRaceMusic)
         fifth = std::max(fifth, ToneAmplitude(c, 329.6, t, t + 0.1));
     EXPECT_GT(fifth, 0.02) << "no race music";
     EXPECT_LT(ToneAmplitude(c, 329.6, first - 0.6, first - 0.1), 0.01);
+}
+
+TEST_F(SampleRaceTest, TheGameLoadsItsSoundsAndSetsTheListenerAndVolumes)
+{
+    ASSERT_TRUE(SndIsOn());
+    for (int i = 0; i < GAME_MENU_SOUNDS; ++i)
+        EXPECT_NE(game->MenuSound(i), nullptr) << i;
+    // The press and release sounds are loaded twice: one sample each, held twice.
+    EXPECT_EQ(game->MenuSound(GAME_SOUND_PRESS), game->MenuSound(GAME_SOUND_MENU_PRESS));
+    EXPECT_EQ(game->MenuSound(GAME_SOUND_PRESS)->refCount, 2);
+    EXPECT_EQ(game->mNumPrecacheSounds, 5);
+    EXPECT_EQ(game->MenuSound(GAME_MENU_SOUNDS), nullptr);
+
+    Profile* p = game->mProfiles[0];
+    p->mEngineVolume = 0.25f;
+    p->mEffectsVolume = 0.5f;
+    p->mMenuVolume = 0.75f;
+    p->mMusicVolume = 0.4f;
+    game->ApplyProfileSettings();
+    EXPECT_FLOAT_EQ(SndGetGroupVolume(SND_GROUP_ENGINE), 0.25f);
+    EXPECT_FLOAT_EQ(SndGetGroupVolume(SND_GROUP_EFFECTS), 0.5f);
+    EXPECT_FLOAT_EQ(SndGetGroupVolume(SND_GROUP_MENU), 0.75f);
+    EXPECT_FLOAT_EQ(SndGetGroupVolume(SND_GROUP_AMBIENT), 1.0f);
+
+    // The listener follows the first viewport's camera while the world runs, and waits far away otherwise.
+    game->BuildTrackWorld();
+    ASSERT_TRUE(game->mWorld.mEnabled);
+    game->mWorld.mListenerPos = {12, 3, 40};
+    game->Update(0);
+    EXPECT_FLOAT_EQ(SndGetListenerPosition()->z, 40.0f);
+    game->mWorld.Disable();
+    game->Update(0);
+    EXPECT_FLOAT_EQ(SndGetListenerPosition()->x, -1000.0f);
 }
 } // namespace

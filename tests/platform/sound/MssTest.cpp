@@ -135,6 +135,59 @@ TEST_F(MssTest, ThreeDGainFollowsTheClampedInverseDistanceLaw)
             << "at " << v.distance;
 }
 
+TEST_F(MssTest, AStereoSamplePlacedIn3dPlaysAsOneMonoSound)
+{
+    // 300 Hz in the left channel, 500 Hz in the right; in 3-D straight ahead both reach both ears.
+    const int rate = 22050, frames = rate / 2;
+    std::vector<int16_t> pcm((size_t)frames * 2);
+    for (int i = 0; i < frames; ++i)
+    {
+        pcm[(size_t)i * 2] = (int16_t)(12000 * std::sin(2 * kPi * 300 * i / rate));
+        pcm[(size_t)i * 2 + 1] = (int16_t)(12000 * std::sin(2 * kPi * 500 * i / rate));
+    }
+    for (int placedWhilePlaying : {0, 1})
+    {
+        SetUp();
+        HSAMPLE s = AIL_allocate_sample_handle(driver);
+        AIL_init_sample(s, DIG_F_STEREO_16, 0);
+        AIL_set_sample_address(s, pcm.data(), (uint32_t)(pcm.size() * 2));
+        AIL_set_sample_playback_rate(s, rate);
+        AIL_set_sample_3D_distances(s, 100.0f, 1.0f, 1);
+        if (!placedWhilePlaying)
+            AIL_set_sample_3D_position(s, 0, 0, 1);
+        AIL_start_sample(s);
+        if (placedWhilePlaying)
+            AIL_set_sample_3D_position(s, 0, 0, 1);
+        wave::Capture c = Finish(s);
+        double start = c.FirstLoud(0.01f);
+        ASSERT_GE(start, 0.0);
+        for (int channel : {0, 1})
+            for (double hz : {300.0, 500.0})
+                EXPECT_GT(ToneAmplitude(c, hz, start + 0.1, start + 0.4, channel), 0.05)
+                    << hz << " Hz in channel " << channel
+                    << (placedWhilePlaying ? ", placed while playing" : "");
+    }
+}
+
+TEST_F(MssTest, DataGivenAgainAfterNoneIsCopiedAfresh)
+{
+    // The same memory, rewritten between two plays, as when a sample is freed and another one loaded.
+    std::vector<uint8_t> memory = wave::SineWav(300, 0.5, 0.2);
+    HSAMPLE s = Play2d(memory, 22050, 1, 1.0f, 0.5f);
+    ASSERT_TRUE(wave::WaitFor([&] { return AIL_sample_status(s) == SMP_DONE; }, 2.0));
+    AIL_set_sample_address(s, nullptr, 0);
+    std::vector<uint8_t> other = wave::SineWav(700, 0.5, 0.2);
+    std::copy(other.begin(), other.end(), memory.begin());
+    AIL_init_sample(s, DIG_F_MONO_16, 0);
+    AIL_set_sample_address(s, memory.data() + 44, (uint32_t)(memory.size() - 44));
+    AIL_set_sample_playback_rate(s, 22050);
+    AIL_start_sample(s);
+    wave::Capture c = Finish(s);
+    double end = c.LastLoud(0.01f);
+    EXPECT_GT(ToneAmplitude(c, 700, end - 0.15, end - 0.02, 0), 0.1);
+    EXPECT_LT(ToneAmplitude(c, 300, end - 0.15, end - 0.02, 0), 0.02);
+}
+
 TEST_F(MssTest, ListenerTakesEngineUnitsToOpenAl)
 {
     // Units per millisecond become metres per second; the engine's z (forward) is OpenAL's -z.

@@ -98,6 +98,16 @@ TEST_F(BinkTest, ACopyIntoASmallerBufferWritesOnlyWhatFits)
     BinkClose(b);
 }
 
+TEST_F(BinkTest, AFileIsKnownByItsContentNotItsName)
+{
+    std::string renamed = "clip-" + std::to_string(getpid()) + ".mp3";
+    ASSERT_EQ(rename(mFile.c_str(), renamed.c_str()), 0);
+    HBINK b = BinkOpen(renamed.c_str(), 0);
+    EXPECT_NE(b, nullptr) << BinkGetError();
+    BinkClose(b);
+    rename(renamed.c_str(), mFile.c_str());
+}
+
 TEST_F(BinkTest, MissingAndUndecodableFilesAreRefused)
 {
     FILE* f = fopen("not-video.bik", "wb");
