@@ -1,7 +1,5 @@
 #include "WorldManager.h"
 
-#include "ModelSet.h"
-
 #include "WorldPhysics.h"
 
 #include "D3dDraw.h"
@@ -11,6 +9,7 @@
 #include "D3dViewport.h"
 #include "Dx8Kernel.h"
 #include "Mat4View.h"
+#include "ModelSet.h"
 
 #include "Ent3Base.h"
 #include "EntClass.h"

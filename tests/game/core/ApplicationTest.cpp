@@ -1,16 +1,16 @@
 #include "Application.h"
 #include "D3dBufferBinding.h"
+#include "Dx8Kernel.h"
 #include "D3dReadBack.h"
 #include "D3dState.h"
-#include "D3dViewport.h"
-#include "Dx8Kernel.h"
+#include "GameApplication.h"
+#include "GameConsole.h"
+#include "ModelSet.h"
 #include "Ent.h"
 #include "EntClass.h"
 #include "EntNull.h"
 #include "EntQuery.h"
-#include "GameApplication.h"
-#include "GameConsole.h"
-#include "ModelSet.h"
+#include "D3dViewport.h"
 #include "WorldManager.h"
 
 #include <gtest/gtest.h>
@@ -170,8 +170,7 @@ TEST_F(ApplicationTest, ALostDeviceIsResetOnceAndItsSharedBuffersMadeAgain)
     EXPECT_EQ(app.mDeviceLost, 0);
     EXPECT_NE(D3dGetDynamicVb(), nullptr);
     EXPECT_EQ(D3dGetDynamicVb(), app.mDynamicVb);
-    EXPECT_LT(std::count(app.mTrace.begin(), app.mTrace.end(), 'R'), 6)
-        << "no frames while the device is lost";
+    EXPECT_LT(std::count(app.mTrace.begin(), app.mTrace.end(), 'R'), 6) << "no frames while the device is lost";
     EXPECT_EQ(app.mModelBufferDuringReset, 0) << "the model sets' shared buffer is freed for the reset";
     EXPECT_EQ(app.mModelBufferAfter, 1) << "and made again after it";
     EXPECT_EQ(ModelSetShutdown(), 0);
@@ -260,14 +259,12 @@ TEST(GameApplicationConfig, KeysReadDependOnTheWindowedKey)
     };
     static std::vector<std::string> read;
     static int windowedValue;
-    auto reader = [](const char* key, int defaultValue)
-    {
+    auto reader = [](const char* key, int defaultValue) {
         read.push_back(key);
         return std::string(key) == "windowed" ? windowedValue : defaultValue;
     };
-    for (const Case& c : {Case{1,
-                               {"windowed", "deviceId", "d3dFormat", "lockVsync", "winWidth", "winHeight",
-                                "runWhileInactive", "lockableBackbuffer"}},
+    for (const Case& c : {Case{1, {"windowed", "deviceId", "d3dFormat", "lockVsync", "winWidth", "winHeight",
+                                   "runWhileInactive", "lockableBackbuffer"}},
                           Case{0, {"windowed", "deviceId", "d3dFormat", "lockVsync", "hRes", "vRes"}}})
     {
         GameApplication app;
@@ -351,11 +348,9 @@ TEST(GameApplicationConfig, ConfigurationFileGivesTheWindowAndDeviceKeys)
     };
     const Case cases[] = {
         {"", 1, 640, 480, 1024, 768, 22, 0},
-        {"[Kx Config]\nwindowed=1\nwinWidth=800\nwinHeight=600\nrunWhileInactive=1\n", 1, 800, 600, 1024, 768,
-         22, 1},
+        {"[Kx Config]\nwindowed=1\nwinWidth=800\nwinHeight=600\nrunWhileInactive=1\n", 1, 800, 600, 1024, 768, 22, 1},
         // Full screen: the window keys are not read, the resolution keys are.
-        {"[Kx Config]\nwindowed=0\nwinWidth=800\nhRes=1280\nvRes=720\nd3dFormat=23\n", 0, 320, 200, 1280, 720,
-         23, 0},
+        {"[Kx Config]\nwindowed=0\nwinWidth=800\nhRes=1280\nvRes=720\nd3dFormat=23\n", 0, 320, 200, 1280, 720, 23, 0},
         {"[Other]\nwindowed=0\n[Kx Config]\nwinWidth=1024\n", 1, 1024, 480, 1024, 768, 22, 0},
     };
     char folder[] = "/tmp/tb-config-XXXXXX";
@@ -436,7 +431,7 @@ TEST_F(ApplicationTest, AnOpaqueFadeCoversItsViewportAndNothingElse)
         world.SetWindowEntity(0, &top);
         world.SetWindowEntity(1, &bottom);
         world.mFades[0].SetColor(255, 0, 0);
-        world.mFades[0].mValue = 0.0f;   // opaque red over the top half
+        world.mFades[0].mValue = 0.0f; // opaque red over the top half
         world.mFades[1].mValue = 0.996f; // too faint to draw
 
         ASSERT_EQ(D3dBeginScene(), 0);
