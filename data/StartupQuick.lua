@@ -18,8 +18,6 @@ Entity.CreateClass(TrackZone, dataFolder, 0)
 Entity.CreateClass(Trigger, dataFolder, 0)
 Entity.CreateClass(Buggy1, dataFolder, 0)
 Entity.CreateClass(Race, dataFolder, 0)
-Entity.CreateClass(Buggy1, dataFolder, 0)
-Entity.CreateClass(Race, dataFolder, 0)
 
 -- The menu controls beyond the four the game registers at start.
 Entity.CreateClass(TextButton, dataFolder, 0)

@@ -510,7 +510,7 @@ void Camera::OffsetOrForward(Vec3* out)
 
 void Camera::RepositionFlyby()
 {
-    Vec3 v, along, side;
+    Vec3 v, side, along = {0, 0, 0};
     OffsetOrForward(&v);
     ScaledTo(&v, kFlybyDistance, &along);
     Vec3Add(&mTargetPos, &along, &mEye);

@@ -46,6 +46,7 @@
 #include "SlSystem.h"
 #include "SlText.h"
 #include "SlTime.h"
+#include "SoundSystem.h"
 #include "TerrainDetail.h"
 #include "TextFont.h"
 #include "TextFontFile.h"
@@ -478,15 +479,8 @@ void Game::LoadGameData()
     ReadGameData();
     SlProgress(1, "Menu precache");
     MenuPrecache();
-    DataPath tracks = mDataPath;
-    tracks.SetFile(kTrackListFile);
-    if (mTracks.Load(tracks.Path()) != 0 || mTracks.Count() == 0)
-        DataProblemReport("The track list is missing or damaged, so there are no tracks to race on.",
-                          tracks.Path(), nullptr);
-    MenuPrecacheSounds();
     SlProgress(1, "Asset precache");
     AssetPrecache();
-    AssetPrecacheSounds();
     SlProgress(1, "");
     LoadSurfaces();
     SlProgress(1, "");
@@ -782,6 +776,8 @@ int Game::ProgressRender(int, const char*)
     game->mLastProgressFrame = now;
     game->mProgressFrameDrawn = 1;
     PumpWindowMessages();
+    // A long load must not starve the music's stream.
+    SndServe();
     game->Render();
     return 1;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 struct MDL3;
+class ModelSet;
 class GameConsole;
 class MenuManager;
 class SoundSample;
@@ -41,6 +42,7 @@ constexpr const char* kGameMowerDataFile = "MowerData.ini";
 constexpr const char* kGameSurfacesFile = "Surfaces.ini";
 constexpr const char* kGameCursorTexture = "Cursor1.dds";
 constexpr const char* kGameMenuOverlayTexture = "Menu\\MenuOverlay2.dds";
+constexpr const char* kGameRiderModelSet = "Models\\Rider\\Rider.ini";
 // While loading, a frame is drawn (and the window's messages handled) at most this often.
 constexpr uint64_t kGameProgressFrameMs = 66;
 constexpr int kGamePrecacheEntries = 40;
@@ -223,6 +225,7 @@ class Game
     uint8_t mMenuPrecached = 0;
     int32_t mMenuOverlayTexture = -1;
     int32_t mSurfacesHeld = 0;
+    ModelSet* mRiderModelSet = nullptr;
     char mStatusText[128] = {};
     float mStatusTime = 0;
     float mWorldViewport[4] = {0, 0, 1, 1};

@@ -1,8 +1,10 @@
 #include "Game.h"
 
+#include "DataProblem.h"
 #include "I3dModelRegistry.h"
 #include "I3dTexFile.h"
 #include "I3dTexTable.h"
+#include "ModelSet.h"
 #include "RaceRacer.h"
 #include "SlLog.h"
 #include "SlPathMap.h"
@@ -93,6 +95,11 @@ void Game::AssetPrecache()
         PrecacheModel(model);
     for (const char* texture : kPrecacheTextures)
         PrecacheTexture(texture);
+    AssetPrecacheSounds();
+    DataPath rider = mDataPath;
+    rider.SetFile(kGameRiderModelSet);
+    if (!mRiderModelSet)
+        mRiderModelSet = ModelSetLoad(rider.Path(), nullptr);
 }
 
 void Game::ReleasePrecache()
@@ -107,6 +114,9 @@ void Game::ReleasePrecache()
     for (int i = 0; i < mNumPrecacheTextures; ++i)
         I3dTexRelease(mPrecacheTextures[i]);
     mNumPrecacheTextures = 0;
+    if (mRiderModelSet)
+        mRiderModelSet->Release();
+    mRiderModelSet = nullptr;
 }
 
 void Game::MenuPrecache()
@@ -122,9 +132,10 @@ void Game::MenuPrecache()
               SlPathForMessage(overlay.Path(), shown, sizeof shown));
     DataPath tracks = mDataPath;
     tracks.SetFile(kTrackListFile);
-    if (mTracks.Load(tracks.Path()) != 0)
-        SlLog(SL_LOG_GENERAL, "Game: no track list in %s\n",
-              SlPathForMessage(tracks.Path(), shown, sizeof shown));
+    if (mTracks.Load(tracks.Path()) != 0 || mTracks.Count() == 0)
+        DataProblemReport("The track list is missing or damaged, so there are no tracks to race on.",
+                          tracks.Path(), nullptr);
+    MenuPrecacheSounds();
     mMenuPrecached = 1;
 }
 

@@ -1,7 +1,5 @@
 #include "WorldManager.h"
 
-#include "ModelSet.h"
-
 #include "WorldPhysics.h"
 
 #include "D3dDraw.h"
@@ -13,6 +11,7 @@
 #include "I3dModelDraw.h"
 #include "I3dShadow.h"
 #include "Mat4View.h"
+#include "ModelSet.h"
 
 #include "Ent3Base.h"
 #include "EntClass.h"

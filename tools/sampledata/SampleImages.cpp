@@ -17,10 +17,10 @@ constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 const SampleJersey kJerseys[] = {
-    {"Models\\Mowers\\JerseyRed.tga", {200, 30, 30}},
-    {"Models\\Mowers\\JerseyBlue.tga", {40, 90, 210}},
-    {"Models\\Mowers\\JerseyGreen.tga", {40, 160, 50}},
-    {"Models\\Mowers\\JerseyYellow.tga", {230, 200, 40}},
+    {"Models\\Mowers\\JerseyRed.dds", {200, 30, 30}},
+    {"Models\\Mowers\\JerseyBlue.dds", {40, 90, 210}},
+    {"Models\\Mowers\\JerseyGreen.dds", {40, 160, 50}},
+    {"Models\\Mowers\\JerseyYellow.dds", {230, 200, 40}},
 };
 constexpr int kJerseyCount = sizeof(kJerseys) / sizeof(kJerseys[0]);
 
@@ -352,16 +352,12 @@ SampleImage SampleTexturePaint(const SampleTexture& texture)
 
 int SampleJerseyWrite(const SampleJersey& jersey, const std::string& path, std::string* error)
 {
-    std::vector<unsigned char> argb((size_t)kJerseySize * kJerseySize * 4);
-    for (size_t i = 0; i < argb.size(); i += 4)
-    {
-        argb[i] = jersey.rgb[2];
-        argb[i + 1] = jersey.rgb[1];
-        argb[i + 2] = jersey.rgb[0];
-        argb[i + 3] = 255;
-    }
-    if (I3dTgaSave(path.c_str(), kJerseySize, kJerseySize, I3D_FMT_A8R8G8B8, argb.data(), kJerseySize * 4,
-                   nullptr) != 0)
+    // DDS, which the texture table tries first: a jersey that is only a TGA file would count as unreadable.
+    uint32_t colour =
+        0xFF000000u | (uint32_t)jersey.rgb[0] << 16 | (uint32_t)jersey.rgb[1] << 8 | jersey.rgb[2];
+    FontAtlas atlas{kJerseySize, kJerseySize,
+                    std::vector<uint32_t>((size_t)kJerseySize * kJerseySize, colour)};
+    if (FontFileWrite(path, FontFileDds(atlas)) != 0)
     {
         *error = "cannot write the jersey texture " + path;
         return -1;

@@ -45,8 +45,8 @@ struct RiderBox
 };
 
 const RiderBox kBoxes[] = {
-    {BONE_SPINE, {0, 0, 0.35f}, {0.18f, 0.11f, 0.25f}},        // torso
-    {BONE_HEAD, {0, 0.02f, 0.78f}, {0.1f, 0.11f, 0.12f}},      // head
+    {BONE_SPINE, {0, 0, 0.35f}, {0.18f, 0.11f, 0.25f}},       // torso
+    {BONE_HEAD, {0, 0.02f, 0.78f}, {0.1f, 0.11f, 0.12f}},     // head
     {BONE_ARM_L, {0.22f, 0.18f, 0.3f}, {0.05f, 0.2f, 0.15f}}, // arms reach down for the wheel
     {BONE_ARM_R, {-0.22f, 0.18f, 0.3f}, {0.05f, 0.2f, 0.15f}},
     {BONE_ARM_L, {0.22f, 0.42f, 0.12f}, {0.05f, 0.05f, 0.05f}}, // hands

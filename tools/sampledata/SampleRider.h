@@ -8,7 +8,7 @@
 constexpr int kSampleRiderAnimations = 13;
 constexpr int kSampleRiderVertices = 12 * 24;
 constexpr const char* kSampleRiderFolder = "Models\\Rider\\";
-constexpr const char* kSampleRiderTexture = "RiderJersey.tga";
+constexpr const char* kSampleRiderTexture = "RiderJersey.dds";
 
 // folder is the host folder, with its trailing '/'. 0, or -1 with the reason in *error.
 int SampleRiderWrite(const std::string& folder, std::string* error);

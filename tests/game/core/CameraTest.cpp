@@ -6,6 +6,7 @@
 #include "EntClassOf.h"
 #include "EntMsg.h"
 #include "I3dMath.h"
+#include "KeyPath.h"
 #include "Mat4.h"
 #include "Obj3Base.h"
 #include "SlRand.h"
@@ -156,6 +157,56 @@ TEST_F(CameraTest, AFreedTargetIsForgotten)
     EXPECT_EQ(camera.mGround, nullptr);
     camera.SetRequestedMode(CMX_TRACKENTITY);
     camera.Update(kFrameMs);
+}
+
+KeyPath* StillPath(Ent*)
+{
+    static KeyPath path;
+    if (!path.mHead)
+        path.InsertKey(new PathKey{{3, 4, 5}, 0, nullptr});
+    return &path;
+}
+
+// Every mode with the eye on its target or straight above it, a still target and a mower's zero camera
+// offset: nothing becomes NaN.
+TEST_F(CameraTest, NoModeTurnsAZeroVectorIntoNaN)
+{
+    const int modes[] = {CMX_COCKPIT,
+                         CMX_THIRDPERSON,
+                         CMX_FLYBYENTITY,
+                         CMX_TRACKENTITY,
+                         CMX_LAGVIEW,
+                         CMX_ORBIT,
+                         kCameraModeFlybyAlong,
+                         kCameraModeStatic,
+                         CMX_KEYFRAME,
+                         CMX_THIRDPERSONSPRING,
+                         kCameraModeTargetVector,
+                         CMX_SLEWER,
+                         CMX_EXTERNALPLAYER};
+    const Vec3 eyes[] = {{0, 0, 0}, {0, 30, 0}};
+    Camera::SetKeyPathFinder(StillPath);
+    for (int mode : modes)
+        for (const Vec3& offset : eyes)
+        {
+            Camera camera;
+            camera.SetTargetEnt(mNode);
+            camera.SetSourceEnt(mNode);
+            camera.SetTrackedEntities(mNode, "CamTarget", 2);
+            Vec3 eye;
+            Vec3Add(&mTarget->mAt, &offset, &eye);
+            camera.SetSourcePos(&eye);
+            camera.SetRequestedMode(mode);
+            camera.EnableShake(1);
+            for (int i = 0; i < 120; ++i)
+            {
+                camera.Update(kFrameMs);
+                ASSERT_TRUE(Finite(camera.mView)) << "mode " << mode << " frame " << i;
+                const Vec3* e = camera.GetEye();
+                ASSERT_TRUE(std::isfinite(e->x) && std::isfinite(e->y) && std::isfinite(e->z)) << mode;
+            }
+        }
+    Camera::SetKeyPathFinder(nullptr);
 }
 
 struct ChaseCase

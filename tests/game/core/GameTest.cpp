@@ -521,6 +521,8 @@ TEST_F(GameTest, ScriptsReachTheEntityTreeAndTheConsoleExists)
     EXPECT_EQ(script->GetGlobalNumber("bound"), 1.0) << "the class procedures are script globals";
     EXPECT_EQ(script->ExecuteString("root = (Game.GetRootEntity() ~= NULLENT) and 1 or 0"), 0);
     EXPECT_EQ(script->GetGlobalNumber("root"), 1.0) << "the Game library reaches this game";
+    EXPECT_EQ(script->ExecuteString("camera = (Camera.SetMode ~= nil and CMX_SLEWER == 16) and 1 or 0"), 0);
+    EXPECT_EQ(script->GetGlobalNumber("camera"), 1.0) << "the Camera library is opened with the others";
     game->Shutdown();
     Game::Release();
 }

@@ -306,6 +306,55 @@ TEST_F(Buggy1Test, SetControllerTakesThePersistentPadStateAndRefusesBadIndices)
     EXPECT_EQ(m->mIsAI, 1);
     EXPECT_EQ(m->mPadState, SlControllerGetNull());
 }
+
+// The mower's camera: it follows the mower from the start, steps with the rig-mode button through cockpit
+// and both chases, looks round on the look buttons and answers the view query from the rig.
+TEST_F(Buggy1Test, TheRigFollowsTheMowerAndAnswersTheView)
+{
+    BuildGround();
+    Buggy1* m = AddMower(-1);
+    ASSERT_NE(m, nullptr);
+    m->mPos = {kCourseX, 0, 300};
+    EntSend(m->mNode, EntMsg::Start);
+    EXPECT_EQ(m->mRig.mCamera.mTarget, m->mNode);
+    EXPECT_EQ(m->mRig.mHeadOffset.y, m->mSpec.mCameraOffset.y);
+    m->mLocal = 1;
+    m->SetController(0);
+    SlController* pad = SlControllerGet(0);
+    SlControllerClear(pad);
+    const int order[] = {CAMERA_RIG_COCKPIT, CAMERA_RIG_NEAR_CHASE, CAMERA_RIG_FAR_CHASE, CAMERA_RIG_COCKPIT};
+    m->mRigMode = CAMERA_RIG_FAR_CHASE;
+    m->mRig.SetMode(CAMERA_RIG_FAR_CHASE);
+    for (int expected : order)
+    {
+        pad->pressed = SL_PAD_LEFT_SHOULDER;
+        Frame(m);
+        pad->pressed = 0;
+        EXPECT_EQ(m->mRigMode, expected);
+        EXPECT_EQ(m->mRig.GetMode(), expected);
+    }
+    pad->pressed = SL_PAD_A;
+    Frames(m, 0.5f);
+    EXPECT_NEAR(m->mRig.mLook.GetValue(), -2.6f, 0.01f) << "A looks behind";
+    pad->pressed = 0;
+    pad->released = SL_PAD_A;
+    Frames(m, 0.5f);
+    pad->released = 0;
+    EXPECT_NEAR(m->mRig.mLook.GetValue(), 0.0f, 0.01f) << "and ahead again when released";
+    m->mRig.SetMode(CAMERA_RIG_FAR_CHASE);
+    Frames(m, 2.0f);
+    View view = {};
+    ASSERT_EQ(EntSend(m->mNode, EntMsg::GetView, 0, &view), 1);
+    EXPECT_EQ(view.perspective, 1);
+    EXPECT_EQ(view.position.x, m->mPos.x);
+    // The mower seen from the view's eye (the view's axes are normalised only closely, so the eye is
+    // not taken back out of it).
+    Vec3 seen;
+    Mat4TransformPoint(&m->mPos, &view.view, &seen);
+    EXPECT_NEAR(Vec3Length(&seen), kCameraRigFarDistance, 0.05f);
+    EXPECT_NEAR(seen.x, 0, 0.05f) << "straight ahead";
+    SlControllerClear(pad);
+}
 } // namespace
 
 namespace

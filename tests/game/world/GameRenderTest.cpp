@@ -18,6 +18,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 constexpr uint32_t kRed = 0xff0000;
@@ -92,6 +94,7 @@ TEST(GameRender, TheModelSwitchesOfTheConfigurationShowInTheFrame)
     ProgramFolderLock lock;
     ASSERT_EQ(lock.Acquire(), 0);
     lock.StartClean();
+    ASSERT_EQ(symlink(TB_BUILT_DATA, (lock.Folder() + "Data").c_str()), 0);
     SlLogSetMask(0);
     HWND hwnd = gamedevice::Open();
     ASSERT_NE(D3dScreen.device, nullptr);

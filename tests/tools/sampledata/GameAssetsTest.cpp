@@ -300,7 +300,7 @@ TEST_F(GameAssetsTest, TheRiderSetLoadsWithItsHeadBoneAndAnimations)
     EXPECT_LE(rider->GetVertexCount(), kModelSharedVertices);
     EXPECT_GT(rider->GetFaceCount(), 0);
     EXPECT_EQ(rider->GetMesh()->meshCount, 1);
-    EXPECT_TRUE(fs::exists(Host("Models\\Rider\\RiderJersey.tga")));
+    EXPECT_TRUE(fs::exists(Host("Models\\Rider\\RiderJersey.dds")));
     ModelInstance* instance = rider->CreateInstance();
     std::vector<float> rest(kSampleRiderVertices * 8), moved(kSampleRiderVertices * 8);
     ASSERT_EQ(instance->Skin(rest.data(), kSampleRiderVertices), kSampleRiderVertices);
