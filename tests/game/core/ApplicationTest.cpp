@@ -373,7 +373,8 @@ TEST_F(ApplicationTest, GameProgramStartedWithDebugLogsNoFault)
     while (std::getline(in, line))
     {
         ++lines;
-        for (const char* fault : {"cannot", "(WARN)", "rror", "missing", "not found", "did not", "failed"})
+        for (const char* fault :
+             {"cannot", "(WARN)", "rror", "missing", "not found", "did not", "failed", "could not"})
             EXPECT_EQ(line.find(fault), std::string::npos) << line;
     }
     EXPECT_GT(lines, 2);

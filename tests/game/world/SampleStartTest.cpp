@@ -36,14 +36,15 @@ int ReportsAFault(const std::string& line)
     if (IsTextureProbe(line))
         return 0;
     for (const char* mark :
-         {"cannot", "(WARN)", "rror", "missing", "not found", "did not", "failed", "refused"})
+         {"cannot", "(WARN)", "rror", "missing", "not found", "did not", "failed", "refused", "could not"})
         if (line.find(mark) != std::string::npos)
             return 1;
     return 0;
 }
 
-// The game with "debug" set on the sample data set: loading everything leaves a log without a single error,
-// warning or missing file, and the start-up script registers each class once.
+// The game with "debug" set on the sample data set: loading everything and racing the first track for a few
+// frames leaves a log without a single error, warning or missing file, and the start-up script registers
+// each class once.
 TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
 {
     TB_REQUIRE(Win32HasDisplay(), "no display");
@@ -65,6 +66,16 @@ TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
     Game* game = Game::Get();
     ASSERT_EQ(game->Init(0, nullptr, hwnd, nullptr), 0);
     game->LoadGameData();
+    ASSERT_EQ(game->SetupFreeRace(0), 0);
+    game->BuildTrackWorld();
+    game->SpawnRacers();
+    game->StartRace();
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        game->Update(0);
+        game->Render();
+    }
+    game->UnloadWorld();
     game->mProfiles[0]->SetDefaults(); // a default profile is not saved
     game->Shutdown();
     Game::Release();
