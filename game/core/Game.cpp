@@ -724,12 +724,18 @@ void Game::DrawDiscError()
     D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
     if (D3dBeginScene() != 0)
         return;
+    TextFont* current = TextFont::GetCurrent();
+    TextAlign h = mFontMenu->hAlign, v = mFontMenu->vAlign;
     mFontMenu->MakeCurrent();
     mFontMenu->hAlign = TEXT_ALIGN_CENTRE;
     mFontMenu->vAlign = TEXT_ALIGN_CENTRE;
     mFontMenu->DrawTextColored((float)D3dScreen.screenWidth / 2, (float)D3dScreen.screenHeight / 3,
                                kDiscErrorColor, kDiscErrorText);
     mFontMenu->Flush();
+    mFontMenu->hAlign = h;
+    mFontMenu->vAlign = v;
+    if (current)
+        current->MakeCurrent();
     D3dEndScene();
     D3dPresent();
 }
