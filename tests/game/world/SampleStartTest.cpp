@@ -1,6 +1,8 @@
 #include "Game.h"
 #include "GameDevice.h"
 #include "GameLibraries.h"
+#include "I3dModel.h"
+#include "I3dModelRegistry.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
 #include "SlLog.h"
@@ -66,6 +68,15 @@ TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
     Game* game = Game::Get();
     ASSERT_EQ(game->Init(0, nullptr, hwnd, nullptr), 0);
     game->LoadGameData();
+    // Everything the precache lists name is in the sample data and stays loaded.
+    EXPECT_EQ(game->mNumPrecacheModels, 18);
+    EXPECT_EQ(game->mNumPrecacheTextures, 10);
+    EXPECT_GE(game->mMenuOverlayTexture, 0);
+    EXPECT_GE(game->mCursorTexture, 0);
+    EXPECT_EQ(I3dModelGetCopyLoad(), 1);
+    for (int i = 0; i < game->mNumPrecacheModels; ++i)
+        EXPECT_EQ(game->mPrecacheModels[i]->vertices, nullptr)
+            << "copy-loaded: the geometry lives in its buffers";
     ASSERT_EQ(game->SetupFreeRace(0), 0);
     game->BuildTrackWorld();
     game->SpawnRacers();
@@ -78,6 +89,8 @@ TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
     game->UnloadWorld();
     game->mProfiles[0]->SetDefaults(); // a default profile is not saved
     game->Shutdown();
+    EXPECT_EQ(I3dTexFind("CURSOR1"), -1) << "the cursor texture is released at shutdown";
+    EXPECT_EQ(I3dTexFind("MENUOVERLAY2"), -1);
     Game::Release();
     GameRemoveLibraries();
     gamedevice::Close(hwnd);
