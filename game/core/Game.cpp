@@ -724,6 +724,10 @@ void Game::DrawDiscError()
     D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
     if (D3dBeginScene() != 0)
         return;
+    Mat4 pixels;
+    D3dSetWorldMatrix(&kMat4Identity);
+    D3dSetViewMatrix(&kMat4Identity);
+    D3dSetProjMatrix(D3dGetPixelOrthoMatrix(&pixels));
     TextFont* current = TextFont::GetCurrent();
     TextAlign h = mFontMenu->hAlign, v = mFontMenu->vAlign;
     mFontMenu->MakeCurrent();

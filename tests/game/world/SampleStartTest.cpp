@@ -1,3 +1,4 @@
+#include "D3dReadBack.h"
 #include "Game.h"
 #include "GameDevice.h"
 #include "GameLibraries.h"
@@ -5,7 +6,9 @@
 #include "I3dModelRegistry.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
+#include "SlFile.h"
 #include "SlLog.h"
+#include "SlSystem.h"
 #include "TestFiles.h"
 #include "TestRequire.h"
 
@@ -44,6 +47,31 @@ int ReportsAFault(const std::string& line)
     return 0;
 }
 
+// A failed open while file errors are reported puts the disc-error text on a cleared screen, grey and centred
+// a third of the way down, and the game goes on.
+void ExpectDiscErrorScreen()
+{
+    int mask = SlLogGetMask();
+    SlLogSetMask(0); // the line it logs is meant here
+    SlFileErrorSetActive(1);
+    EXPECT_EQ(SlFileOpen("\\No Such Disc File.dat", 0), -1);
+    SlFileErrorSetActive(0);
+    SlLogSetMask(mask);
+    const int w = D3dScreen.screenWidth, h = D3dScreen.screenHeight;
+    int grey = 0, other = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            uint32_t c = D3dReadPixel(x, y) & 0xffffff;
+            if (c == 0xb0b0b0)
+                grey += y > h / 6 && y < h / 2 ? 1 : 0;
+            else if (c != 0 && (c & 0xff) != ((c >> 8) & 0xff))
+                ++other;
+        }
+    EXPECT_GT(grey, 20) << "grey text in the upper half";
+    EXPECT_EQ(other, 0) << "nothing but the grey text on black";
+}
+
 // The game with "debug" set on the sample data set: loading everything and racing the first track for a few
 // frames leaves a log without a single error, warning or missing file, and the start-up script registers
 // each class once.
@@ -78,6 +106,7 @@ TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
         EXPECT_EQ(game->mPrecacheModels[i]->vertices, nullptr)
             << "copy-loaded: the geometry lives in its buffers";
     ASSERT_EQ(game->SetupFreeRace(0), 0);
+    ExpectDiscErrorScreen();
     game->BuildTrackWorld();
     game->SpawnRacers();
     game->StartRace();
