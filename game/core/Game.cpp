@@ -800,12 +800,22 @@ void Game::DrawDiscError()
     D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
     if (D3dBeginScene() != 0)
         return;
+    Mat4 pixels;
+    D3dSetWorldMatrix(&kMat4Identity);
+    D3dSetViewMatrix(&kMat4Identity);
+    D3dSetProjMatrix(D3dGetPixelOrthoMatrix(&pixels));
+    TextFont* current = TextFont::GetCurrent();
+    TextAlign h = mFontMenu->hAlign, v = mFontMenu->vAlign;
     mFontMenu->MakeCurrent();
     mFontMenu->hAlign = TEXT_ALIGN_CENTRE;
     mFontMenu->vAlign = TEXT_ALIGN_CENTRE;
     mFontMenu->DrawTextColored((float)D3dScreen.screenWidth / 2, (float)D3dScreen.screenHeight / 3,
                                kDiscErrorColor, kDiscErrorText);
     mFontMenu->Flush();
+    mFontMenu->hAlign = h;
+    mFontMenu->vAlign = v;
+    if (current)
+        current->MakeCurrent();
     D3dEndScene();
     D3dPresent();
 }

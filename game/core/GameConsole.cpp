@@ -106,10 +106,9 @@ void GameConsole::RunLine(const char* line)
 
 void GameConsole::DrawPanel()
 {
-    Mat4 identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     Mat4 pixels;
-    D3dSetWorldMatrix(&identity);
-    D3dSetViewMatrix(&identity);
+    D3dSetWorldMatrix(&kMat4Identity);
+    D3dSetViewMatrix(&kMat4Identity);
     D3dSetProjMatrix(D3dGetPixelOrthoMatrix(&pixels));
     D3dSetZEnable(0);
     D3dSetLighting(0);
@@ -141,7 +140,8 @@ void GameConsole::Render()
     {
         const char* text = mBuffer->GetLine(i);
         if (text && text[0])
-            font->DrawTextNarrow(kConsoleTextX, (float)(kConsoleLinesShown - 1 - i) * line + kConsoleTextY, text);
+            font->DrawTextNarrow(kConsoleTextX, (float)(kConsoleLinesShown - 1 - i) * line + kConsoleTextY,
+                                 text);
     }
     char edit[kConsoleLineWidth + 2];
     snprintf(edit, sizeof(edit), "%s%s", kConsolePrompt, mBuffer->GetEditLine());

@@ -370,89 +370,25 @@ int Buggy1::FindStartWaypoint(Waypoint** out)
     return w ? 1 : 0;
 }
 
-PhysObject* Buggy1::NewBody(const char* name)
-{
-    PhysWorld* world = PhysWorld::Instance();
-    if (!world)
-        return nullptr;
-    PhysObject* o = world->CreateObject(kPhysDynamic);
-    if (o)
-        o->mName = name;
-    return o;
-}
-
 int Buggy1::CreateBodies()
 {
     DestroyBodies();
-    mChassis = NewBody("Chassis");
-    if (!mChassis)
+    MowerBodies bodies;
+    if (MowerBodiesCreate(mSpec, &mPhysGroup, &bodies) != 0)
     {
         SlLog(1, "Buggy1: no physics world, no bodies\n");
         return -1;
     }
-    mChassis->SetBoxMassV(mSpec.mChassisMass, &mSpec.mChassisBox);
-    mChassis->mCategoryBits = PHYS_CAT_CHASSIS;
-    mChassis->mCollideBits = ~(uint32_t)PHYS_CAT_WHEEL;
-    mChassis->mMu = kMowerChassisMu;
-    mChassis->AddBox(&mSpec.mChassisBox);
-    mPhysGroup.Add(mChassis);
-    if (mSpec.mRiderMass != 0)
-        CreateRider();
+    mChassis = bodies.chassis;
+    mRider = bodies.rider;
+    mRiderJoint = bodies.riderJoint;
     for (int i = 0; i < kMowerWheelCount; ++i)
-        CreateWheel(i);
+    {
+        mWheels[i] = bodies.wheels[i];
+        mWheelJoints[i] = bodies.wheelJoints[i];
+    }
     mDrive.Attach(&mSpec, mChassis, mWheels, mWheelJoints);
     return 0;
-}
-
-void Buggy1::CreateRider()
-{
-    mRider = NewBody("Rider");
-    if (!mRider)
-        return;
-    mRider->SetBoxMassV(mSpec.mRiderMass, &mSpec.mRiderBox);
-    mRider->mCategoryBits = PHYS_CAT_RIDER;
-    mRider->mCollideBits = PHYS_CAT_ALL;
-    mRider->mMu = kMowerChassisMu;
-    mRider->AddBox(&mSpec.mRiderBox);
-    mRider->SetPosition(&mSpec.mRiderPos);
-    mPhysGroup.Add(mRider);
-    mRiderJoint = PhysWorld::Instance()->CreateFixedJoint();
-    if (!mRiderJoint)
-        return;
-    mRiderJoint->Attach(mRider, mChassis);
-    mRiderJoint->SetFixed();
-}
-
-void Buggy1::CreateWheel(int i)
-{
-    const MowerWheelSpec& w = mSpec.mWheels[i];
-    PhysObject* wheel = NewBody("Wheel");
-    mWheels[i] = wheel;
-    if (!wheel)
-        return;
-    wheel->SetSphereMass(w.mMass, w.mRadius);
-    wheel->mCategoryBits = PHYS_CAT_WHEEL;
-    wheel->mCollideBits = PHYS_CAT_TERRAIN;
-    wheel->AddSphere(w.mRadius);
-    wheel->SetPosition(&w.mPos);
-    wheel->mMu = w.mMu1;
-    wheel->mMu2 = w.mMu2;
-    if (w.mSteer == 0)
-        wheel->SetFiniteRotationMode(true);
-    mPhysGroup.Add(wheel);
-    PhysJoint* joint = PhysWorld::Instance()->CreateHinge2Joint();
-    mWheelJoints[i] = joint;
-    if (!joint)
-        return;
-    joint->Attach(mChassis, wheel);
-    joint->SetHinge2Anchor(&w.mPos);
-    joint->SetHinge2Axis1(0, 1, 0);
-    joint->SetHinge2Axis2(1, 0, 0);
-    joint->SetHinge2Param(PHYS_PARAM_SUSPENSION_ERP, w.mSuspErp);
-    joint->SetHinge2Param(PHYS_PARAM_SUSPENSION_CFM, w.mSuspCfm);
-    joint->SetHinge2Param(PHYS_PARAM_LO_STOP, 0);
-    joint->SetHinge2Param(PHYS_PARAM_HI_STOP, 0);
-    joint->SetHinge2Param(PHYS_PARAM_FUDGE_FACTOR, kMowerWheelFudge);
 }
 
 void Buggy1::DestroyBodies()

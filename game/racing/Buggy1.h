@@ -10,6 +10,7 @@
 #include "EntClassOf.h"
 #include "Mat4.h"
 #include "MowerAi.h"
+#include "MowerBodies.h"
 #include "MowerControls.h"
 #include "MowerSpec.h"
 #include "PhysGroup.h"
@@ -80,8 +81,6 @@ constexpr float kMowerStuckReversingTime = 8.0f;
 constexpr float kMowerStuckSpeed = 0.2f;
 constexpr float kMowerStuckThrottle = -0.1f;
 constexpr float kMowerStuckBrake = 0.1f;
-constexpr float kMowerChassisMu = 0.2f;
-constexpr float kMowerWheelFudge = 0.1f;
 // Free-spot search: candidates this far apart behind the point, free when no other mower is nearer
 // than the square root of the clearance in the ground plane.
 constexpr float kMowerSpotStep = 2.0f;
@@ -331,9 +330,6 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     int ZoneIsInChain(const TrackZone* zone);
     TrackZone* FirstZoneAt(float x, float z);
     void GroundNormal(const Vec3* at, Vec3* out);
-    PhysObject* NewBody(const char* name);
-    void CreateRider();
-    void CreateWheel(int i);
     void RunPlayerControls(float dt);
     float MaxSteer() const;
     void AiResetOutputs();

@@ -79,6 +79,9 @@ class PhysObject
     int AddBox(const Vec3* lengths);
     int AddBoxAt(const Vec3* lengths, const Vec3* pos);
     int AddSphere(float radius);
+    // Every sphere and box shape as a wire shape at its pose, yellow while touched, else red; other shapes
+    // are skipped. The colour argument is not used.
+    void DebugDraw(uint32_t color);
     // Axis along local z.
     int AddCappedCylinder(float radius, float length);
     // These three return the new shape count, or -1 when the shape was refused.
@@ -137,9 +140,6 @@ class PhysObject
   private:
     // Takes the shape or destroys it: 0, or -1 when full.
     int AttachGeom(dGeomID geom, const Vec3* pos);
-    // Every sphere and box shape as a wire shape at its pose, yellow while touched, else red; other shapes
-    // are skipped. The colour argument is not used.
-    void DebugDraw(uint32_t color);
     int HasRoom();
     dGeomID FirstGeom() const { return mNumGeoms > 0 ? mGeoms[0] : nullptr; }
     // The body's rotation, else the first shape's; NULL when there is neither.

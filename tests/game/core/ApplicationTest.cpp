@@ -422,8 +422,8 @@ TEST_F(ApplicationTest, GameProgramStartedWithDebugLogsNoFault)
     while (std::getline(in, line))
     {
         ++lines;
-        for (const char* fault :
-             {"cannot", "(WARN)", "rror", "missing", "not found", "did not", "failed", "already registered"})
+        for (const char* fault : {"cannot", "(WARN)", "rror", "missing", "not found", "did not", "failed",
+                                  "could not", "already registered"})
             EXPECT_EQ(line.find(fault), std::string::npos) << line;
     }
     EXPECT_GT(lines, 2);

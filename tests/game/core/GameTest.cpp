@@ -21,10 +21,13 @@
 #include "SlText.h"
 #include "SlTime.h"
 #include "TestFiles.h"
+#include "TestRequire.h"
 #include "VarDb.h"
+#include "Win32.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -290,6 +293,45 @@ TEST_F(GameTest, ProgressDrawsAFrameAtMostEvery66Milliseconds)
     Game::Release();
     EXPECT_EQ(SlProgress(1, "after"), 0) << "the log handler again once the game is gone";
     SlTimeSetSource(nullptr);
+}
+
+std::vector<UINT> gWindowMessages;
+
+LRESULT CALLBACK RecordingWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    gWindowMessages.push_back(message);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// A progress frame handles the window's messages, so that a long load never looks hung; a quit request is
+// left in the queue for the main loop.
+TEST_F(GameTest, ProgressFramesHandleTheWindowsMessages)
+{
+    TB_REQUIRE(Win32HasDisplay(), "no display");
+    WNDCLASSEX wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = RecordingWindowProc;
+    wc.lpszClassName = "GameProgressTest";
+    RegisterClassEx(&wc);
+    HWND hwnd = CreateWindowEx(0, "GameProgressTest", "progress", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    gFakeMs = 9000;
+    SlTimeSetSource(FakeClock);
+    Game* game = Game::Get();
+    gWindowMessages.clear();
+    PostMessage(hwnd, WM_USER + 7, 0, 0);
+    PostQuitMessage(3);
+    EXPECT_EQ(SlProgress(1, "Asset precache"), 1);
+    EXPECT_NE(std::find(gWindowMessages.begin(), gWindowMessages.end(), (UINT)(WM_USER + 7)),
+              gWindowMessages.end());
+    MSG msg = {};
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.message, (UINT)WM_QUIT);
+    EXPECT_EQ(msg.wParam, (WPARAM)3);
+    Game::Release();
+    SlTimeSetSource(nullptr);
+    DestroyWindow(hwnd);
 }
 
 TEST_F(GameTest, DefaultDetailSetsTheMainProfilesDetail)

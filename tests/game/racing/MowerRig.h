@@ -1,9 +1,10 @@
 // A mower's bodies without the mower entity: chassis box, rider on a fixed joint and four sphere wheels on
-// hinge-2 joints, built from a spec the way the mower builds them, placed on a ground shape and driven
+// hinge-2 joints, built from a spec by the mower's own builder, placed on a ground shape and driven
 // frame by frame through a DriveTrain in the order the mower calls it.
 #pragma once
 
 #include "DriveTrain.h"
+#include "MowerBodies.h"
 #include "PhysGroup.h"
 #include "PhysJoint.h"
 #include "PhysObject.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -31,15 +33,10 @@ class MowerRig : public DriveTrainHost
   public:
     MowerRig(PhysWorld* world, const MowerSpec& spec, const Vec3& at, float heading = 0) : mSpec(spec)
     {
-        MakeChassis(world);
-        if (mSpec.mRiderMass != 0)
-            MakeRider(world);
-        for (int i = 0; i < kMowerWheelCount; ++i)
-            MakeWheel(world, i);
+        (void)world;
+        TakeBodies();
         Mat4 rotation;
-        memset(&rotation, 0, sizeof rotation);
-        rotation.m[0][0] = rotation.m[1][1] = rotation.m[2][2] = rotation.m[3][3] = 1;
-        Mat4RotateY(&rotation, heading);
+        Mat4RotateY(Mat4InitIdentity(&rotation), heading);
         mGroup.Place(&rotation, &at);
         PhysObject* wheels[kMowerWheelCount];
         PhysJoint* joints[kMowerWheelCount];
@@ -138,61 +135,19 @@ class MowerRig : public DriveTrainHost
     int mBadForceSteps = 0;
 
   private:
-    void MakeChassis(PhysWorld* world)
+    // The mower's own bodies, owned by the rig.
+    void TakeBodies()
     {
-        mChassis.reset(world->CreateObject(kPhysDynamic));
-        mChassis->mName = "Chassis";
-        mChassis->SetBoxMassV(mSpec.mChassisMass, &mSpec.mChassisBox);
-        mChassis->mCategoryBits = PHYS_CAT_CHASSIS;
-        mChassis->mCollideBits = ~(uint32_t)PHYS_CAT_WHEEL;
-        mChassis->mMu = 0.2f;
-        mChassis->AddBox(&mSpec.mChassisBox);
-        mGroup.Add(mChassis.get());
-    }
-
-    void MakeRider(PhysWorld* world)
-    {
-        mRider.reset(world->CreateObject(kPhysDynamic));
-        mRider->mName = "Rider";
-        mRider->SetBoxMassV(mSpec.mRiderMass, &mSpec.mRiderBox);
-        mRider->mCategoryBits = PHYS_CAT_RIDER;
-        mRider->mCollideBits = PHYS_CAT_ALL;
-        mRider->mMu = 0.2f;
-        mRider->AddBox(&mSpec.mRiderBox);
-        mRider->SetPosition(&mSpec.mRiderPos);
-        mGroup.Add(mRider.get());
-        mRiderJoint.reset(world->CreateFixedJoint());
-        mRiderJoint->Attach(mRider.get(), mChassis.get());
-        mRiderJoint->SetFixed();
-    }
-
-    void MakeWheel(PhysWorld* world, int i)
-    {
-        const MowerWheelSpec& w = mSpec.mWheels[i];
-        PhysObject* wheel = world->CreateObject(kPhysDynamic);
-        mWheels[i].reset(wheel);
-        wheel->mName = "Wheel";
-        wheel->SetSphereMass(w.mMass, w.mRadius);
-        wheel->mCategoryBits = PHYS_CAT_WHEEL;
-        wheel->mCollideBits = PHYS_CAT_TERRAIN;
-        wheel->AddSphere(w.mRadius);
-        wheel->SetPosition(&w.mPos);
-        wheel->mMu = w.mMu1;
-        wheel->mMu2 = w.mMu2;
-        if (w.mSteer == 0)
-            wheel->SetFiniteRotationMode(true);
-        mGroup.Add(wheel);
-        PhysJoint* joint = world->CreateHinge2Joint();
-        mJoints[i].reset(joint);
-        joint->Attach(mChassis.get(), wheel);
-        joint->SetHinge2Anchor(&w.mPos);
-        joint->SetHinge2Axis1(0, 1, 0);
-        joint->SetHinge2Axis2(1, 0, 0);
-        joint->SetHinge2Param(PHYS_PARAM_SUSPENSION_ERP, w.mSuspErp);
-        joint->SetHinge2Param(PHYS_PARAM_SUSPENSION_CFM, w.mSuspCfm);
-        joint->SetHinge2Param(PHYS_PARAM_LO_STOP, 0);
-        joint->SetHinge2Param(PHYS_PARAM_HI_STOP, 0);
-        joint->SetHinge2Param(PHYS_PARAM_FUDGE_FACTOR, 0.1f);
+        MowerBodies bodies;
+        EXPECT_EQ(MowerBodiesCreate(mSpec, &mGroup, &bodies), 0);
+        mChassis.reset(bodies.chassis);
+        mRider.reset(bodies.rider);
+        mRiderJoint.reset(bodies.riderJoint);
+        for (int i = 0; i < kMowerWheelCount; ++i)
+        {
+            mWheels[i].reset(bodies.wheels[i]);
+            mJoints[i].reset(bodies.wheelJoints[i]);
+        }
     }
 
     void CheckForces()

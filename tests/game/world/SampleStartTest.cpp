@@ -1,9 +1,14 @@
+#include "D3dReadBack.h"
 #include "Game.h"
 #include "GameDevice.h"
 #include "GameLibraries.h"
+#include "I3dModel.h"
+#include "I3dModelRegistry.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
+#include "SlFile.h"
 #include "SlLog.h"
+#include "SlSystem.h"
 #include "TestFiles.h"
 #include "TestRequire.h"
 
@@ -36,14 +41,40 @@ int ReportsAFault(const std::string& line)
     if (IsTextureProbe(line))
         return 0;
     for (const char* mark :
-         {"cannot", "(WARN)", "rror", "missing", "not found", "did not", "failed", "refused"})
+         {"cannot", "(WARN)", "rror", "missing", "not found", "did not", "failed", "refused", "could not"})
         if (line.find(mark) != std::string::npos)
             return 1;
     return 0;
 }
 
-// The game with "debug" set on the sample data set: loading everything leaves a log without a single error,
-// warning or missing file, and the start-up script registers each class once.
+// A failed open while file errors are reported puts the disc-error text on a cleared screen, grey and centred
+// a third of the way down, and the game goes on.
+void ExpectDiscErrorScreen()
+{
+    int mask = SlLogGetMask();
+    SlLogSetMask(0); // the line it logs is meant here
+    SlFileErrorSetActive(1);
+    EXPECT_EQ(SlFileOpen("\\No Such Disc File.dat", 0), -1);
+    SlFileErrorSetActive(0);
+    SlLogSetMask(mask);
+    const int w = D3dScreen.screenWidth, h = D3dScreen.screenHeight;
+    int grey = 0, other = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            uint32_t c = D3dReadPixel(x, y) & 0xffffff;
+            if (c == 0xb0b0b0)
+                grey += y > h / 6 && y < h / 2 ? 1 : 0;
+            else if (c != 0 && (c & 0xff) != ((c >> 8) & 0xff))
+                ++other;
+        }
+    EXPECT_GT(grey, 20) << "grey text in the upper half";
+    EXPECT_EQ(other, 0) << "nothing but the grey text on black";
+}
+
+// The game with "debug" set on the sample data set: loading everything and racing the first track for a few
+// frames leaves a log without a single error, warning or missing file, and the start-up script registers
+// each class once.
 TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
 {
     TB_REQUIRE(Win32HasDisplay(), "no display");
@@ -65,8 +96,30 @@ TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
     Game* game = Game::Get();
     ASSERT_EQ(game->Init(0, nullptr, hwnd, nullptr), 0);
     game->LoadGameData();
+    // Everything the precache lists name is in the sample data and stays loaded.
+    EXPECT_EQ(game->mNumPrecacheModels, 18);
+    EXPECT_EQ(game->mNumPrecacheTextures, 10);
+    EXPECT_GE(game->mMenuOverlayTexture, 0);
+    EXPECT_GE(game->mCursorTexture, 0);
+    EXPECT_EQ(I3dModelGetCopyLoad(), 1);
+    for (int i = 0; i < game->mNumPrecacheModels; ++i)
+        EXPECT_EQ(game->mPrecacheModels[i]->vertices, nullptr)
+            << "copy-loaded: the geometry lives in its buffers";
+    ASSERT_EQ(game->SetupFreeRace(0), 0);
+    ExpectDiscErrorScreen();
+    game->BuildTrackWorld();
+    game->SpawnRacers();
+    game->StartRace();
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        game->Update(0);
+        game->Render();
+    }
+    game->UnloadWorld();
     game->mProfiles[0]->SetDefaults(); // a default profile is not saved
     game->Shutdown();
+    EXPECT_EQ(I3dTexFind("CURSOR1"), -1) << "the cursor texture is released at shutdown";
+    EXPECT_EQ(I3dTexFind("MENUOVERLAY2"), -1);
     Game::Release();
     GameRemoveLibraries();
     gamedevice::Close(hwnd);

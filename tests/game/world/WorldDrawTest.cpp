@@ -13,6 +13,8 @@
 #include "EntWalk.h"
 #include "I3dShapes.h"
 #include "Mat4View.h"
+#include "PhysObject.h"
+#include "PhysWorld.h"
 #include "TestRequire.h"
 #include "TrackZone.h"
 
@@ -204,5 +206,34 @@ TEST_F(WorldDrawTest, ZoneMarkersShowWithTheDrawBoxesSwitch)
     uint32_t marked = D3dReadPixel(cx, cy);
     EXPECT_GT(Green(marked), 0) << std::hex << marked;
     EXPECT_GT(Red(marked), 0) << "the reset point's red box sits in the middle: " << std::hex << marked;
+}
+// The physics shapes as the developer sees them: red, yellow while touched, at their pose.
+TEST_F(WorldDrawTest, PhysicsShapesDrawInTheirTouchColour)
+{
+    PhysWorld* world = PhysWorld::Acquire();
+    PhysObject* ball = world->CreateObject(kPhysDynamic);
+    ASSERT_NE(ball, nullptr);
+    ball->AddSphere(10);
+    Vec3 at = {0, 0, 0};
+    ball->SetPosition(&at);
+    Mat4 view, projection;
+    const Vec3 eye = {0, 40, -60}, target = {0, 0, 0}, up = {0, 1, 0};
+    D3dSetViewMatrix(Mat4LookAt(&view, &eye, &target, &up));
+    D3dSetProjMatrix(Mat4Perspective(&projection, 1.0f, 0.75f, 0.1f, 1000.0f));
+    const int cx = kScreenW / 2, cy = kScreenH / 2;
+    for (int touched : {0, 1})
+    {
+        ball->mTouched = (uint8_t)touched;
+        D3dSetClearColor(0, 0, 0);
+        D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        ASSERT_EQ(D3dBeginScene(), 0);
+        D3dSetCullMode(D3DCULL_NONE);
+        ball->DebugDraw(0xffff0000);
+        D3dEndScene();
+        EXPECT_EQ(D3dReadPixel(cx, cy) & 0xffffff, touched ? 0xffff00u : 0xff0000u) << touched;
+        EXPECT_EQ(D3dReadPixel(2, 2) & 0xffffff, 0u) << "the ball is drawn at its place and size";
+    }
+    delete ball;
+    PhysWorld::Release();
 }
 } // namespace
