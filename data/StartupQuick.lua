@@ -20,6 +20,7 @@ Entity.CreateClass(Buggy1, dataFolder, 0)
 Entity.CreateClass(Race, dataFolder, 0)
 Entity.CreateClass(Buggy1, dataFolder, 0)
 Entity.CreateClass(Race, dataFolder, 0)
+Entity.CreateClass(Water, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then

@@ -12,6 +12,7 @@
 #include "Terrain2.h"
 #include "TrackZone.h"
 #include "Trigger.h"
+#include "Water.h"
 #include "Waypoint.h"
 #include "WorldPhysics.h"
 
@@ -21,6 +22,7 @@ const ScriptClassEntry kGameClasses[] = {
     {"CullNode2d", CullNode2d::Proc}, {"Particles", Particles::Proc}, {"Terrain", Terrain::Proc},
     {"Terrain2", Terrain2::Proc},     {"TrackZone", TrackZone::Proc}, {"Trigger", Trigger::Proc},
     {"Waypoint", Waypoint::Proc},     {"Buggy1", Buggy1::Proc},       {"Race", Race::Proc},
+    {"Water", Water::Proc},
 };
 
 int gClassesAdded = 0;
