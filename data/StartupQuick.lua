@@ -21,6 +21,8 @@ Entity.CreateClass(Race, dataFolder, 0)
 Entity.CreateClass(Buggy1, dataFolder, 0)
 Entity.CreateClass(Race, dataFolder, 0)
 Entity.CreateClass(Water, dataFolder, 0)
+Entity.CreateClass(Environment, dataFolder, 0)
+Entity.CreateClass(LocalRain, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then

@@ -2,6 +2,8 @@
 
 #include "Buggy1.h"
 #include "CullNode2d.h"
+#include "Environment.h"
+#include "LocalRain.h"
 #include "MowerData.h"
 #include "Particles.h"
 #include "Race.h"
@@ -19,10 +21,10 @@
 namespace
 {
 const ScriptClassEntry kGameClasses[] = {
-    {"CullNode2d", CullNode2d::Proc}, {"Particles", Particles::Proc}, {"Terrain", Terrain::Proc},
-    {"Terrain2", Terrain2::Proc},     {"TrackZone", TrackZone::Proc}, {"Trigger", Trigger::Proc},
-    {"Waypoint", Waypoint::Proc},     {"Buggy1", Buggy1::Proc},       {"Race", Race::Proc},
-    {"Water", Water::Proc},
+    {"CullNode2d", CullNode2d::Proc}, {"Particles", Particles::Proc},     {"Terrain", Terrain::Proc},
+    {"Terrain2", Terrain2::Proc},     {"TrackZone", TrackZone::Proc},     {"Trigger", Trigger::Proc},
+    {"Waypoint", Waypoint::Proc},     {"Buggy1", Buggy1::Proc},           {"Race", Race::Proc},
+    {"Water", Water::Proc},           {"Environment", Environment::Proc}, {"LocalRain", LocalRain::Proc},
 };
 
 int gClassesAdded = 0;
