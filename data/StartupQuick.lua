@@ -23,6 +23,10 @@ Entity.CreateClass(Race, dataFolder, 0)
 Entity.CreateClass(Water, dataFolder, 0)
 Entity.CreateClass(Environment, dataFolder, 0)
 Entity.CreateClass(LocalRain, dataFolder, 0)
+Entity.CreateClass(SkyBox1, dataFolder, 0)
+Entity.CreateClass(SkyDome, dataFolder, 0)
+Entity.CreateClass(CloudDome2, dataFolder, 0)
+Entity.CreateClass(CloudGrid, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then

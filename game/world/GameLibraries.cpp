@@ -1,6 +1,7 @@
 #include "GameLibraries.h"
 
 #include "Buggy1.h"
+#include "CloudDome.h"
 #include "CullNode2d.h"
 #include "Environment.h"
 #include "LocalRain.h"
@@ -10,6 +11,8 @@
 #include "RaceRacer.h"
 #include "RacingPhysics.h"
 #include "ScriptClassTable.h"
+#include "SkyBox.h"
+#include "SkyDome.h"
 #include "Terrain.h"
 #include "Terrain2.h"
 #include "TrackZone.h"
