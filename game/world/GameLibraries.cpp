@@ -13,6 +13,7 @@
 #include "ScriptClassTable.h"
 #include "SkyBox.h"
 #include "SkyDome.h"
+#include "Sun.h"
 #include "Terrain.h"
 #include "Terrain2.h"
 #include "TrackZone.h"
