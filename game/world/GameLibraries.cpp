@@ -17,6 +17,7 @@
 #include "Terrain.h"
 #include "Terrain2.h"
 #include "TrackZone.h"
+#include "Tree.h"
 #include "Trigger.h"
 #include "Water.h"
 #include "Waypoint.h"
