@@ -30,6 +30,8 @@ Entity.CreateClass(CloudGrid, dataFolder, 0)
 Entity.CreateClass(LensFlare, dataFolder, 0)
 Entity.CreateClass(Sun, dataFolder, 0)
 Entity.CreateClass(Tree, dataFolder, 0)
+Entity.CreateClass(GrassMesh, dataFolder, 0)
+Entity.CreateClass(GrassPatch, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then

@@ -4,6 +4,7 @@
 #include "CloudDome.h"
 #include "CullNode2d.h"
 #include "Environment.h"
+#include "GrassPatch.h"
 #include "LocalRain.h"
 #include "MowerData.h"
 #include "Particles.h"
