@@ -589,8 +589,10 @@ struct EntityWriter
         const SampleTrack& t = *course.track;
         if (!(t.pondRadius > 0))
             return;
+        // Under "Last": the water is updated every frame (the static cells are not) and drawn over the
+        // ground and the props.
         list += "// the pond beside the ditch\n";
-        Line("Water", "Water");
+        Line("Water", "Water", "Last");
         Section("Water");
         Key(&sections, "draw", "1");
         Key(&sections, "elv", Number(t.waterLevel, 2));
