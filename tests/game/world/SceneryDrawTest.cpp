@@ -256,6 +256,14 @@ TEST_F(SceneryDrawTest, TheDitchShowsItsSkyAboveTheHorizonAndWaterInThePond)
     Rgb sky = Mean(0, 0, kW, 40);
     EXPECT_GT(Distance(sky, kMagenta), 150) << "the sky covers the clear colour";
     EXPECT_GT(sky.b, sky.r + 30) << "a blue sky above the horizon";
+    int green = 0;
+    for (int y = 380; y < 540; ++y)
+        for (int x = 0; x < kW; ++x)
+        {
+            Rgb c = At(x, y);
+            green += c.g > c.r + 30 && c.g > c.b + 30;
+        }
+    EXPECT_GT(green, 3000) << "grass and trees stand beside the course";
     std::vector<uint32_t> withWater = mPixels;
 
     // Three frames on: the caustic frame has moved on twice (one every 33 ms).
@@ -416,5 +424,80 @@ TEST_F(SceneryDrawTest, RainDrawsItsLayersAndPutsTheFogBack)
     EXPECT_GT(streaked, 2000) << "the rain's layers show over the view";
     Rgb ground = Mean(480, 700, 544, 760);
     EXPECT_GT(Distance(ground, {0, 255, 0}), 200) << "the rain's green fog stays with the rain";
+}
+class GrassBuildTest : public SceneryDrawTest
+{
+  protected:
+    void SetUp() override
+    {
+        SceneryDrawTest::SetUp();
+        ASSERT_NE(mkdtemp(mDir), nullptr);
+        GrassPatch::DataFolder().SetDir((std::string(mDir) + "/").c_str());
+        Ent* e = EntCreate("GrassPatch", mWorldNode, 0, nullptr, nullptr);
+        ASSERT_NE(e, nullptr);
+        mPatch = static_cast<GrassPatch*>(e->object);
+        strcpy(mPatch->mPosFile, "Lawn.fol");
+        mPatch->mScale = 1.0f;
+        mPatch->mBlockSize = 16;
+        GrassLayer& blades = mPatch->mLayers[0];
+        blades.density = 3;
+        blades.type = 0;
+        blades.minHeight = blades.maxHeight = 0.3f;
+        blades.vTop = 0.0f;
+        blades.vBottom = 1.0f;
+    }
+
+    void TearDown() override
+    {
+        system((std::string("rm -rf ") + mDir).c_str());
+        SceneryDrawTest::TearDown();
+    }
+
+    void WriteRecords(const std::vector<GrassRecord>& records, size_t extraBytes = 0)
+    {
+        std::vector<unsigned char> bytes = GrassWriteRecords(records);
+        bytes.resize(bytes.size() + extraBytes, 0x5A);
+        FILE* f = fopen((std::string(mDir) + "/Lawn.fol").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+
+    char mDir[32] = "/tmp/grassXXXXXX";
+    GrassPatch* mPatch = nullptr;
+};
+
+TEST_F(GrassBuildTest, OneRecordOfThreeBladesMakesOneMeshOfTwelveVertices)
+{
+    WriteRecords({{0, 1, 20.5f, 3.5f, 0.3f, -1}}, 19); // a torn second record is ignored
+    mPatch->UpdateTransform();
+    ASSERT_EQ(mPatch->Meshes().size(), 1u);
+    const GrassMesh* mesh = mPatch->Meshes()[0];
+    EXPECT_EQ(mesh->mMesh.VertexCount(), 12);
+    EXPECT_EQ(mesh->mMesh.TriangleCount(), 6);
+    EXPECT_NEAR(mesh->mPosition.x, 20.5f, 1.5f);
+    EXPECT_EQ(mesh->mTexture, mPatch->mTexture);
+
+    mPatch->UpdateTransform();
+    EXPECT_EQ(mPatch->Meshes().size(), 1u) << "a rebuild replaces the grass instead of adding to it";
+    int live = 0;
+    for (Ent* c = mPatch->mNode->firstChild; c; c = c->next)
+        live += !c->dead;
+    EXPECT_EQ(live, 1);
+}
+
+TEST_F(GrassBuildTest, ACellOfMoreQuadsThanSixteenBitIndicesReachIsSplit)
+{
+    std::vector<GrassRecord> records(6000, GrassRecord{0, 0, 8.0f, 8.0f, 0.3f, -1});
+    WriteRecords(records); // 18000 quads in cell 0
+    mPatch->UpdateTransform();
+    ASSERT_EQ(mPatch->Meshes().size(), 2u);
+    int quads = 0;
+    for (const GrassMesh* m : mPatch->Meshes())
+    {
+        EXPECT_LE(m->mMesh.VertexCount(), 65536);
+        quads += m->mMesh.VertexCount() / 4;
+    }
+    EXPECT_EQ(quads, 18000);
 }
 } // namespace
