@@ -2,7 +2,6 @@
 // fixed camera and read back: the sky above the horizon, fog towards the distance, water in the pond with
 // its caustics moving, and a rain frame that leaves the fog as it found it. Each frame is saved as a PNG
 // in the build folder for a person to look at.
-#include "CloudDome.h"
 #include "CullNode2d.h"
 #include "D3dBufferBinding.h"
 #include "D3dReadBack.h"
@@ -26,6 +25,7 @@
 #include "LocalRain.h"
 #include "Mat4View.h"
 #include "Particles.h"
+#include "SceneryScene.h"
 #include "SkyBox.h"
 #include "SkyDome.h"
 #include "SlLog.h"
@@ -51,11 +51,6 @@ namespace
 constexpr int kW = 1024;
 constexpr int kH = 768;
 constexpr int kFrameMs = 16;
-
-LRESULT CALLBACK SceneryProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 struct Rgb
 {
@@ -94,47 +89,14 @@ class SceneryDrawTest : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(Win32HasDisplay()) << "the scenery frames need a display (run under xvfb-run)";
-        WNDCLASSEX wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = SceneryProc;
-        wc.lpszClassName = "SceneryDrawTest";
-        RegisterClassEx(&wc);
-        RECT frame = {0, 0, kW, kH};
-        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-        mHwnd = CreateWindowEx(0, "SceneryDrawTest", "scenery", WS_OVERLAPPEDWINDOW, 0, 0,
-                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr,
-                               nullptr);
+        mHwnd = scenery::OpenDevice(kW, kH);
         ASSERT_NE(mHwnd, nullptr);
-        ShowWindow(mHwnd, SW_SHOW);
-        ASSERT_EQ(D3dInit(), 0);
-        ASSERT_EQ(I3dTexCreateTable(I3D_TEX_TABLE_SIZE), 0);
-        ASSERT_EQ(D3dCreateDevice(0, mHwnd, 1, kW, kH, D3DFMT_X8R8G8B8, D3D_DEVICE_LOCKABLE_BACKBUFFER), 0);
-        I3dTexResetFormatMap();
-        D3dForgetBufferBindings();
-        D3dSetDynamicVb(D3dVbCreate(D3D_BUFFER_DYNAMIC, VTX_FORMAT_DYNAMIC, D3D_DYNAMIC_VB_VERTICES));
-        D3dSetDynamicIb(D3dIbCreate(D3D_BUFFER_DYNAMIC, D3D_DYNAMIC_IB_INDICES));
-        I3dLightCreateTable(I3D_NUM_LIGHTS);
+        ASSERT_NE(D3dScreen.device, nullptr);
         Ent3Base::ResetSharedTerrain();
         ASSERT_EQ(EntClassListCreate(), 0);
         mReady = 1;
         const std::string data = std::string(TB_BUILT_DATA) + "/";
-        const char* folder = data.c_str();
-        ASSERT_EQ(EntNull::Register(folder), 0);
-        ASSERT_EQ(SwitchNode::Register(folder), 0);
-        ASSERT_EQ(Particles::Register(folder), 0);
-        ASSERT_EQ(CullNode2d::Register(folder), 0);
-        ASSERT_EQ(Terrain2::Register(folder), 0);
-        ASSERT_EQ(Environment::Register(folder), 0);
-        ASSERT_EQ(SkyDome::Register(folder), 0);
-        ASSERT_EQ(SkyBox::Register(folder), 0);
-        ASSERT_EQ(CloudDome::Register(folder), 0);
-        ASSERT_EQ(LensFlare::Register(folder), 0);
-        ASSERT_EQ(Sun::Register(folder), 0);
-        ASSERT_EQ(Water::Register(folder), 0);
-        ASSERT_EQ(Tree::Register(folder), 0);
-        ASSERT_EQ(GrassMesh::Register(folder), 0);
-        ASSERT_EQ(GrassPatch::Register(folder), 0);
-        ASSERT_EQ(LocalRain::Register(folder), 0);
+        ASSERT_EQ(scenery::RegisterClasses(data.c_str()), 0);
         mWorldNode = EntCreate("EntNull", nullptr, 0, nullptr, nullptr);
         ASSERT_NE(mWorldNode, nullptr);
     }
@@ -152,15 +114,7 @@ class SceneryDrawTest : public ::testing::Test
         if (mReady)
             EntClassListDestroy();
         Ent3Base::ResetSharedTerrain();
-        if (D3dScreen.device)
-        {
-            D3dFreeDynamicBuffers();
-            D3dForgetBufferBindings();
-            I3dTexFreeTable();
-            D3dShutdown();
-        }
-        if (mHwnd)
-            DestroyWindow(mHwnd);
+        scenery::CloseDevice(mHwnd);
     }
 
     void LoadTrack(const char* name)
