@@ -454,4 +454,42 @@ TEST_F(GrassBuildTest, ACellOfMoreQuadsThanSixteenBitIndicesReachIsSplit)
     }
     EXPECT_EQ(quads, 18000);
 }
+Tree* PlantTree(Ent* parent, float x, int modelId)
+{
+    Ent* e = EntCreate("Tree", parent, 0, nullptr, nullptr);
+    if (!e)
+        return nullptr;
+    Tree* tree = static_cast<Tree*>(e->object);
+    Vec3 pos = {x, 0, 50};
+    tree->SetPos(&pos);
+    tree->mModelId = modelId;
+    tree->UpdateTransform();
+    return tree;
+}
+
+TEST_F(SceneryDrawTest, PickingTakesTheNearestTreeWhicheverIsAskedFirst)
+{
+    ASSERT_NE(Tree::Entry(1)->model, nullptr) << "the sample tree model";
+    Tree* nearTree = PlantTree(mWorldNode, 100, 1);
+    Tree* farTree = PlantTree(mWorldNode, 120, 1);
+    Tree* none = PlantTree(mWorldNode, 80, 300);
+    ASSERT_TRUE(nearTree && farTree && none);
+    for (int order = 0; order < 2; ++order)
+    {
+        PickQuery q = {{40, 2, 50}, {1, 0, 0}, nullptr, kPickRayLength};
+        Tree* first = order ? nearTree : farTree;
+        Tree* second = order ? farTree : nearTree;
+        EntSend(none->mNode, EntMsg::Pick, 0, &q);
+        EntSend(first->mNode, EntMsg::Pick, 0, &q);
+        EntSend(second->mNode, EntMsg::Pick, 0, &q);
+        EXPECT_EQ(q.nearest, nearTree->mNode) << "order " << order;
+        EXPECT_LT(q.nearestDistance, 60.0f);
+    }
+    EXPECT_EQ(none->Render(), 0) << "a number past the table draws nothing";
+    EntQuery box = {};
+    box.type = ENT_QUERY_BOX;
+    BBoxSetCubeAt(&box.box, &none->mPosition, 5.0f);
+    none->Collide(&box);
+    EXPECT_EQ(box.hitEnt, nullptr);
+}
 } // namespace
