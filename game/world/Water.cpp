@@ -115,7 +115,6 @@ int Water::Start()
     FindGrid();
     if (mStarted)
         return 1;
-    mStarted = 1;
     LoadCaustics();
     mCausticFrame = 0;
     mNextFrameMs = 0;
@@ -123,6 +122,7 @@ int Water::Start()
     ApplySettings();
     TerBuildWaterPatches(gGrid);
     TerCreateWaterMesh(gGrid);
+    mStarted = 1;
     return 1;
 }
 
