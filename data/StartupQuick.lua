@@ -19,6 +19,20 @@ Entity.CreateClass(Trigger, dataFolder, 0)
 Entity.CreateClass(Buggy1, dataFolder, 0)
 Entity.CreateClass(Race, dataFolder, 0)
 
+-- The scenery.
+Entity.CreateClass(Water, dataFolder, 0)
+Entity.CreateClass(Environment, dataFolder, 0)
+Entity.CreateClass(LocalRain, dataFolder, 0)
+Entity.CreateClass(SkyBox1, dataFolder, 0)
+Entity.CreateClass(SkyDome, dataFolder, 0)
+Entity.CreateClass(CloudDome2, dataFolder, 0)
+Entity.CreateClass(CloudGrid, dataFolder, 0)
+Entity.CreateClass(LensFlare, dataFolder, 0)
+Entity.CreateClass(Sun, dataFolder, 0)
+Entity.CreateClass(Tree, dataFolder, 0)
+Entity.CreateClass(GrassMesh, dataFolder, 0)
+Entity.CreateClass(GrassPatch, dataFolder, 0)
+
 -- The menu controls beyond the four the game registers at start.
 Entity.CreateClass(TextButton, dataFolder, 0)
 Entity.CreateClass(Highlight, dataFolder, 0)

@@ -344,6 +344,39 @@ int D3dSetNormalizeNormals(int value)
     return SetCached(CS_NORMALIZENORMALS, value);
 }
 
+void D3dGetFogState(D3dFogState* out)
+{
+    out->enable = gCache.values[CS_FOGENABLE];
+    out->tableMode = gCache.values[CS_FOGTABLEMODE];
+    out->color = (unsigned)gCache.values[CS_FOGCOLOR];
+    out->enableSet = gCache.set[CS_FOGENABLE];
+    out->tableModeSet = gCache.set[CS_FOGTABLEMODE];
+    out->colorSet = gCache.set[CS_FOGCOLOR];
+    out->start = gCache.fogStart;
+    out->end = gCache.fogEnd;
+    out->startSet = gCache.fogStartSet;
+    out->endSet = gCache.fogEndSet;
+}
+
+void D3dSetFogState(const D3dFogState* fog)
+{
+    if (fog->tableModeSet)
+        D3dSetFogTableMode(fog->tableMode);
+    if (fog->startSet)
+        D3dSetFogStart(fog->start);
+    if (fog->endSet)
+        D3dSetFogEnd(fog->end);
+    if (fog->colorSet)
+        D3dSetFogColor(fog->color);
+    if (fog->enableSet)
+        D3dSetFogEnable(fog->enable);
+}
+
+int D3dGetFogEnable()
+{
+    return gCache.set[CS_FOGENABLE] ? gCache.values[CS_FOGENABLE] : -1;
+}
+
 void D3dGetFogColor3f(float* rgb)
 {
     CopyRgb(rgb, gCache.fogColor[0], gCache.fogColor[1], gCache.fogColor[2]);

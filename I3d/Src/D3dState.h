@@ -47,6 +47,23 @@ int D3dSetSpecularMaterialSource(int value);
 int D3dSetEmissiveMaterialSource(int value);
 int D3dSetNormalizeNormals(int value);
 
+// The fog the cache last sent, to be put back by a draw that changes it for itself. A part never sent is
+// -1 (enable, mode) or unset and is left alone by D3dSetFogState; the colour is always put back (an unsent
+// colour, -1, is white, which is also what the device holds then).
+struct D3dFogState
+{
+    int enable;
+    int tableMode;
+    unsigned color;
+    float start, end;
+    // Whether each value had been sent since the last reset; one not sent is not put back.
+    int enableSet, tableModeSet, colorSet, startSet, endSet;
+};
+void D3dGetFogState(D3dFogState* out);
+void D3dSetFogState(const D3dFogState* fog);
+// The value the cache holds for the fog switch, -1 before the first since the reset.
+int D3dGetFogEnable();
+
 // The float colours last given to D3dSetFogColor3f and D3dSetAmbient3f (out: three floats).
 void D3dGetFogColor3f(float* rgb);
 void D3dGetAmbient3f(float* rgb);

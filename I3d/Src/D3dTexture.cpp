@@ -81,6 +81,19 @@ int D3dSetTexture(int stage, int tex)
     return 0;
 }
 
+int D3dClearTexture(int stage)
+{
+    if (stage < 0 || stage >= D3D_NUM_STAGES)
+        return -1;
+    if (D3dGetStageTexture(stage) == -1)
+        return 0;
+    IDirect3DDevice8* device = D3dScreen.device;
+    if (!device || FAILED(device->SetTexture((DWORD)stage, nullptr)))
+        return -1;
+    D3dSetStageTexture(stage, -1);
+    return 0;
+}
+
 int D3dTextureLock(int tex, int level, void** pixels, int* width, int* height, int* pitch, int* format)
 {
     I3dTexEntry* e = UsedTexture(tex);

@@ -14,6 +14,8 @@ int D3dTexCreate(int width, int height, int format, int levels, const char* name
 // lastUse. A negative tex changes nothing. 0; -1 for a stage outside 0..7 or an index that is outside the
 // table or free.
 int D3dSetTexture(int stage, int tex);
+// Binds no texture to the stage. 0; -1 for a stage outside 0..7 or a refused call.
+int D3dClearTexture(int stage);
 
 // Locks a level whole: its pixels, size (the entry's shifted right by level, at least 1), pitch and
 // I3dTexFormat. 0, or -1 after "D3dTextureLock(%i): ERROR could not lock texture!".

@@ -10,11 +10,18 @@
 #include "SlFile.h"
 #include "SlLog.h"
 #include "SlMem.h"
+#include "SlPathMap.h"
 
 #include <string>
 
 namespace
 {
+// The image library opens files itself, so it is given the file on disk that a data path names.
+std::string HostPath(const char* path)
+{
+    char host[SL_HOST_PATH_SIZE];
+    return SlPathToHost(path, host, sizeof host) == 0 ? std::string(host) : std::string(path);
+}
 
 // The path with everything from its last '.' (or its end) replaced by ext.
 std::string WithExtension(const char* path, const char* ext)
@@ -231,7 +238,8 @@ int I3dTexLoadCube(int, const char* path, const char* name)
         return -1;
     IDirect3DCubeTexture8* cube = nullptr;
     D3DSURFACE_DESC desc = {};
-    if (!D3dScreen.device || FAILED(D3DXCreateCubeTextureFromFileA(D3dScreen.device, path, &cube)))
+    if (!D3dScreen.device ||
+        FAILED(D3DXCreateCubeTextureFromFileA(D3dScreen.device, HostPath(path).c_str(), &cube)))
     {
         SlLog(SL_LOG_GRAPHICS, "(WARN) I3dTexLoadCube(%s): could not load the cube texture\n", path);
         return -1;
@@ -255,8 +263,8 @@ int I3dTexLoadD3dx(int tex, const char* path, const char* name)
         if (!e || e->refCount <= 0 || !e->texture || e->isCube ||
             FAILED(static_cast<IDirect3DTexture8*>(e->texture)->GetSurfaceLevel(0, &surface)))
             return -1;
-        HRESULT hr =
-            D3DXLoadSurfaceFromFileA(surface, nullptr, nullptr, path, nullptr, D3DX_DEFAULT, 0, nullptr);
+        HRESULT hr = D3DXLoadSurfaceFromFileA(surface, nullptr, nullptr, HostPath(path).c_str(), nullptr,
+                                              D3DX_DEFAULT, 0, nullptr);
         surface->Release();
         if (FAILED(hr))
         {
@@ -269,7 +277,7 @@ int I3dTexLoadD3dx(int tex, const char* path, const char* name)
     if (tex != -1 || CheckNewEntry("I3dTexLoadD3dx", path) < 0)
         return -1;
     IDirect3DTexture8* texture = nullptr;
-    if (FAILED(D3DXCreateTextureFromFileA(D3dScreen.device, path, &texture)))
+    if (FAILED(D3DXCreateTextureFromFileA(D3dScreen.device, HostPath(path).c_str(), &texture)))
     {
         SlLog(SL_LOG_GRAPHICS, "(WARN) I3dTexLoadD3dx(%i, %s): could not load the file\n", tex, path);
         return -1;

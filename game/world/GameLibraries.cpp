@@ -1,26 +1,36 @@
 #include "GameLibraries.h"
 
 #include "Buggy1.h"
+#include "CloudDome.h"
 #include "CullNode2d.h"
+#include "Environment.h"
+#include "GrassPatch.h"
+#include "LocalRain.h"
 #include "MowerData.h"
 #include "Particles.h"
 #include "Race.h"
 #include "RaceRacer.h"
 #include "RacingPhysics.h"
 #include "ScriptClassTable.h"
+#include "SkyBox.h"
+#include "SkyDome.h"
+#include "Sun.h"
 #include "Terrain.h"
 #include "Terrain2.h"
 #include "TrackZone.h"
+#include "Tree.h"
 #include "Trigger.h"
+#include "Water.h"
 #include "Waypoint.h"
 #include "WorldPhysics.h"
 
 namespace
 {
 const ScriptClassEntry kGameClasses[] = {
-    {"CullNode2d", CullNode2d::Proc}, {"Particles", Particles::Proc}, {"Terrain", Terrain::Proc},
-    {"Terrain2", Terrain2::Proc},     {"TrackZone", TrackZone::Proc}, {"Trigger", Trigger::Proc},
-    {"Waypoint", Waypoint::Proc},     {"Buggy1", Buggy1::Proc},       {"Race", Race::Proc},
+    {"CullNode2d", CullNode2d::Proc}, {"Particles", Particles::Proc},     {"Terrain", Terrain::Proc},
+    {"Terrain2", Terrain2::Proc},     {"TrackZone", TrackZone::Proc},     {"Trigger", Trigger::Proc},
+    {"Waypoint", Waypoint::Proc},     {"Buggy1", Buggy1::Proc},           {"Race", Race::Proc},
+    {"Water", Water::Proc},           {"Environment", Environment::Proc}, {"LocalRain", LocalRain::Proc},
 };
 
 int gClassesAdded = 0;

@@ -5,6 +5,7 @@
 #include "SlLog.h"
 #include "SlMem.h"
 #include "TerrainTechnique.h"
+#include "TerrainWater.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ void SetDefaults(TerrainGrid* grid)
     grid->lodUnit = kTerDefaultLodUnit;
     grid->detailTexture = kTerTexNone;
     grid->baseTexture = kTerTexNone;
-    grid->waterEnabled = 1;
+    TerWaterDefaults(grid);
     TerSetDetailTiling(grid, kTerDefaultDetailTile, kTerDefaultDetailTile);
 }
 
@@ -104,8 +105,7 @@ void TerFree(TerrainGrid* grid)
     if (!grid)
         return;
     TerFreeTechniques(grid);
-    for (int i = 0; grid->patches && i < grid->patchCount; ++i)
-        D3dIbFree(grid->patches[i].waterIb);
+    TerFreeWater(grid);
     for (auto& kind : grid->indexBuffers)
     {
         for (D3dIndexBuffer*& ib : kind)

@@ -140,6 +140,20 @@ struct TerrainGrid
     int32_t detailDouble;
     int32_t waterEnabled;
     float waterLevel;
+    // The water surface (TerrainWater.h): one shared tile mesh, animated every frame and drawn over the
+    // wet cells of each patch.
+    int32_t waterGridSize;
+    D3dVertexBuffer* waterMesh;
+    D3dIndexBuffer* waterIbFine;
+    D3dIndexBuffer* waterIbCoarse;
+    int32_t waterTexture;
+    Mat4 waterUvMatrix;
+    uint32_t waterColor;
+    float waterEmissive[4], waterDiffuse[4], waterSpecular[4];
+    float waterPower;
+    const float* waveHeightRef;
+    int32_t envTexture;
+    int32_t causticTexture;
     float minHeight, maxHeight;
     int32_t vbPoolSize;
     TerrainVbSlot* vbPool;

@@ -74,7 +74,15 @@ int WriteGenerated(const std::string& staging, std::string* error)
             SampleDataHostPath(staging, (std::string(track.mapName) + kHeightMapSuffix).c_str());
         if (MakeParent(path, error) != 0 || SampleTrackHeightMapWrite(track, path, error) != 0)
             return -1;
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            std::string map = SampleDataHostPath(staging, SampleTrackGrassMapName(track, layer).c_str());
+            if (SampleTrackGrassMapWrite(track, layer, map, error) != 0)
+                return -1;
+        }
     }
+    if (SampleSkyCubeWrite(SampleDataHostPath(staging, kSampleSkyCube), error) != 0)
+        return -1;
     for (int i = 0; i < SampleJerseyCount(); ++i)
     {
         std::string path = SampleDataHostPath(staging, SampleJerseyAt(i).file);

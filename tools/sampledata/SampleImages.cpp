@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -55,6 +56,12 @@ void PaintCloud(SampleImage* img, int variant);
 void PaintDirtClod(SampleImage* img, int variant);
 void PaintBanner(SampleImage* img, int variant);
 
+void PaintSunDisc(SampleImage* img, int);
+void PaintGlare(SampleImage* img, int);
+void PaintFlare(SampleImage* img, int variant);
+void PaintGrassAtlas(SampleImage* img, int);
+void PaintCaustic(SampleImage* img, int frame);
+
 const SampleTexture kTextures[] = {
     {"Cursor1.dds", 32, 32, PaintCursor, 0},
     {"Menu\\MenuOverlay2.dds", 256, 256, PaintMenuOverlay, 0},
@@ -73,6 +80,21 @@ const SampleTexture kTextures[] = {
     {"Models\\Banners\\BannerSodCo.dds", 256, 64, PaintBanner, 4},
     {"Models\\Banners\\BannerTurfTonic.dds", 256, 64, PaintBanner, 5},
     {"Models\\Banners\\BannerThatchWorks.dds", 256, 64, PaintBanner, 6},
+    // The sun's and the lens flares' sprites, named as their classes look them up.
+    {"SunDisc.dds", 64, 64, PaintSunDisc, 0},
+    {"Glare.dds", 128, 128, PaintGlare, 0},
+    {"Lens Flare 1.dds", 64, 64, PaintFlare, 0},
+    {"Lens Flare 2.dds", 64, 64, PaintFlare, 1},
+    {"Grass\\GrassAtlas.dds", 128, 128, PaintGrassAtlas, 0},
+    // The water's caustic frames.
+    {"Caustic1\\Test_000.dds", 64, 64, PaintCaustic, 0},
+    {"Caustic1\\Test_001.dds", 64, 64, PaintCaustic, 1},
+    {"Caustic1\\Test_002.dds", 64, 64, PaintCaustic, 2},
+    {"Caustic1\\Test_003.dds", 64, 64, PaintCaustic, 3},
+    {"Caustic1\\Test_004.dds", 64, 64, PaintCaustic, 4},
+    {"Caustic1\\Test_005.dds", 64, 64, PaintCaustic, 5},
+    {"Caustic1\\Test_006.dds", 64, 64, PaintCaustic, 6},
+    {"Caustic1\\Test_007.dds", 64, 64, PaintCaustic, 7},
 };
 constexpr int kTextureCount = sizeof(kTextures) / sizeof(kTextures[0]);
 
@@ -289,6 +311,81 @@ void PaintCloud(SampleImage* img, int)
         }
 }
 
+// A bright disc with a soft rim.
+void PaintSunDisc(SampleImage* img, int)
+{
+    float c = img->width / 2.0f;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
+            Set(img, x, y, WithAlpha(0xFFF8E0, (1.0f - d) * 3.0f));
+        }
+}
+
+void PaintGlare(SampleImage* img, int)
+{
+    float c = img->width / 2.0f;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
+            float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+            Set(img, x, y, WithAlpha(0xFFFFF0, 0.3f + 0.7f * a * a));
+        }
+}
+
+// Variant 0 a ring, 1 a soft disc.
+void PaintFlare(SampleImage* img, int variant)
+{
+    float c = img->width / 2.0f;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
+            float a = variant == 0 ? 1.0f - std::fabs(d - 0.75f) * 6.0f : (1.0f - d) * 0.8f;
+            Set(img, x, y, WithAlpha(variant == 0 ? 0xC0E0FF : 0xFFE0A0, a));
+        }
+}
+
+// Blades in the top half, one tuft in the left of the bottom half; clear elsewhere.
+void PaintGrassAtlas(SampleImage* img, int)
+{
+    int half = img->height / 2;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            float shade = Lattice(x / 4, 0, img->width / 4);
+            uint32_t rgb = shade > 0.5f ? 0x4E8A2A : 0x3A7020;
+            if (y < half)
+            {
+                // A blade every 6 texels, thinning to the tip.
+                float up = 1.0f - (float)y / half;
+                int blade = (x % 6) < (up < 0.6f ? 3 : 2);
+                Set(img, x, y, blade ? WithAlpha(rgb, 1.0f) : kClear);
+                continue;
+            }
+            float u = (float)x / (img->width / 2) - 0.5f, v = (float)(y - half) / half;
+            int tuft = x < img->width / 2 && std::fabs(u) < 0.5f * v && (x % 3) != 0;
+            Set(img, x, y, tuft ? WithAlpha(rgb, 1.0f) : kClear);
+        }
+}
+
+// Bright light lines that drift with the frame, as sunlight focused by a rippling surface.
+void PaintCaustic(SampleImage* img, int frame)
+{
+    float t = frame * kTwoPi / 8.0f;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            float u = x * kTwoPi / img->width, v = y * kTwoPi / img->height;
+            float w = std::sin(u * 2 + t) + std::sin(v * 3 - t) + std::sin((u + v) * 2 + 2 * t);
+            float line = std::clamp(1.0f - std::fabs(w) * 1.5f, 0.0f, 1.0f);
+            int c = (int)(150 + 105 * line);
+            Set(img, x, y, 0xFF000000u | (uint32_t)c << 16 | (uint32_t)c << 8 | (uint32_t)c);
+        }
+}
+
 void PaintDirtClod(SampleImage* img, int)
 {
     float c = img->width / 2.0f, r = img->width * 0.42f;
@@ -348,6 +445,104 @@ SampleImage SampleTexturePaint(const SampleTexture& texture)
                     std::vector<uint32_t>((size_t)texture.width * texture.height, kClear)};
     texture.paint(&img, texture.variant);
     return img;
+}
+
+namespace
+{
+void Put32(std::vector<unsigned char>* out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out->push_back((unsigned char)(v >> (8 * i)));
+}
+
+// The sky seen along a direction: blue overhead, pale at the horizon, green-brown below.
+uint32_t SkyColour(float x, float y, float z)
+{
+    float len = std::sqrt(x * x + y * y + z * z);
+    float up = y / len;
+    float r, g, b;
+    if (up >= 0)
+    {
+        r = 0.72f + (0.13f - 0.72f) * up;
+        g = 0.80f + (0.23f - 0.80f) * up;
+        b = 0.88f + (0.48f - 0.88f) * up;
+    }
+    else
+    {
+        r = 0.35f, g = 0.42f, b = 0.25f;
+    }
+    return 0xFF000000u | (uint32_t)(r * 255) << 16 | (uint32_t)(g * 255) << 8 | (uint32_t)(b * 255);
+}
+
+// The direction through texel (s, t) in -1..1 of a cube face, in the order +x, -x, +y, -y, +z, -z.
+void FaceDirection(int face, float s, float t, float* x, float* y, float* z)
+{
+    switch (face)
+    {
+    case 0:
+        *x = 1, *y = -t, *z = -s;
+        break;
+    case 1:
+        *x = -1, *y = -t, *z = s;
+        break;
+    case 2:
+        *x = s, *y = 1, *z = t;
+        break;
+    case 3:
+        *x = s, *y = -1, *z = -t;
+        break;
+    case 4:
+        *x = s, *y = -t, *z = 1;
+        break;
+    default:
+        *x = -s, *y = -t, *z = -1;
+        break;
+    }
+}
+} // namespace
+
+int SampleSkyCubeWrite(const std::string& path, std::string* error)
+{
+    int levels = 0;
+    for (int size = kSampleCubeSize; size > 0; size >>= 1)
+        ++levels;
+    std::vector<unsigned char> out;
+    const uint32_t header[] = {0x20534444,
+                               124,
+                               0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x8,
+                               kSampleCubeSize,
+                               kSampleCubeSize,
+                               kSampleCubeSize * 4,
+                               0,
+                               (uint32_t)levels};
+    for (uint32_t v : header)
+        Put32(&out, v);
+    for (int i = 0; i < 11; ++i)
+        Put32(&out, 0);
+    const uint32_t format[] = {32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    for (uint32_t v : format)
+        Put32(&out, v);
+    Put32(&out, 0x1000 | 0x8 | 0x400000); // texture, complex, mip-mapped
+    Put32(&out, 0x200 | 0xFC00);          // a cube with all six faces
+    for (int i = 0; i < 3; ++i)
+        Put32(&out, 0);
+    for (int face = 0; face < 6; ++face)
+        for (int size = kSampleCubeSize; size > 0; size >>= 1)
+            for (int ty = 0; ty < size; ++ty)
+                for (int tx = 0; tx < size; ++tx)
+                {
+                    float x, y, z;
+                    FaceDirection(face, (tx + 0.5f) * 2 / size - 1, (ty + 0.5f) * 2 / size - 1, &x, &y, &z);
+                    Put32(&out, SkyColour(x, y, z));
+                }
+    FILE* f = fopen(path.c_str(), "wb");
+    size_t written = f ? fwrite(out.data(), 1, out.size(), f) : 0;
+    if (!f || fclose(f) != 0 || written != out.size())
+    {
+        *error = "cannot write the sky cube " + path;
+        return -1;
+    }
+    return 0;
 }
 
 int SampleJerseyWrite(const SampleJersey& jersey, const std::string& path, std::string* error)

@@ -38,5 +38,9 @@ const SampleTexture& SampleTextureAt(int i);
 SampleImage SampleTexturePaint(const SampleTexture& texture);
 
 // path is a host path. 0, or -1 with the reason in *error.
+constexpr int kSampleCubeSize = 32;
+// The reflection cube of the water and of reflective models: an uncompressed A8R8G8B8 DDS cube with its
+// full mip chain.
+int SampleSkyCubeWrite(const std::string& path, std::string* error);
 int SampleJerseyWrite(const SampleJersey& jersey, const std::string& path, std::string* error);
 int SampleTextureWrite(const SampleTexture& texture, const std::string& path, std::string* error);

@@ -32,6 +32,9 @@ const SampleBox kMowerParts[] = {
 };
 
 const SampleBox kTreeParts[] = {{"Crown", {0.0f, 0.0f, 2.0f}, {1.0f, 1.0f, 1.0f}}};
+// Trees stand on z, as the tree class expects: a trunk from the ground and a crown on top.
+const SampleBox kTallTreeParts[] = {{"Crown", {0.0f, 0.0f, 5.0f}, {1.6f, 1.6f, 1.8f}},
+                                    {"Top", {0.0f, 0.0f, 7.2f}, {0.9f, 0.9f, 0.7f}}};
 
 const SampleBox kArrowParts[] = {
     {"Chevron1", {-0.9f, 1.2f, 0.06f}, {0.25f, 0.35f, 0.02f}},
@@ -146,6 +149,12 @@ const SampleModelSpec kModels[] = {
      kTreeParts,
      1,
      {}},
+    {"Models\\Trees\\Tree.md3",
+     {0.4f, 0.28f, 0.16f},
+     {"Trunk", {0, 0, 2.0f}, {0.2f, 0.2f, 2.0f}},
+     kTallTreeParts,
+     (int)std::size(kTallTreeParts),
+     {0.18f, 0.45f, 0.14f}},
     // The sponsors' balloons, in the colours of their banners.
     {"Models\\BalloonZorvel.md3",
      {0.12f, 0.31f, 0.66f},

@@ -49,6 +49,12 @@ constexpr int kStartColour = 4;
 // slots on lane 0's side and the odd ones on lane 1's; a slot's links lead to the first waypoints at
 // least this far ahead of it.
 constexpr int kGridSlots = 8;
+constexpr float kTreeSetBack = 14.0f;
+constexpr float kTreeSpacing = 45.0f;
+constexpr float kGrassBandInner = 2.5f;
+constexpr float kGrassBandOuter = 11.0f;
+constexpr float kGrassBladeCover = 0.22f;
+constexpr float kGrassClumpCover = 0.04f;
 constexpr float kGridFront = 6.0f;
 constexpr float kGridStep = 4.0f;
 constexpr float kStartLinkAhead = 5.0f;
@@ -78,11 +84,52 @@ const SamplePiece kDitchPieces[] = {
 const SampleHump kDitchHumps[] = {{30, 30, 1.0f}, {70, 30, 1.0f}};
 
 const SampleTrack kTracks[] = {
-    {"Yard", "Back Yard", "Maps\\Yard\\Yard", "Maps\\Yard\\Yard.ini", 256, 2.0f, 0.1f, 90, kYardPieces,
-     sizeof(kYardPieces) / sizeof(kYardPieces[0]), nullptr, 0, 6.0f, 10.0f, 3.5f, 0.6f, 8.0f, 2.5f},
-    {"Ditch", "Drainage Ditch", "Maps\\Ditch\\Ditch", "Maps\\Ditch\\Ditch.ini", 256, 2.0f, 0.1f, 90,
-     kDitchPieces, sizeof(kDitchPieces) / sizeof(kDitchPieces[0]), kDitchHumps,
-     sizeof(kDitchHumps) / sizeof(kDitchHumps[0]), 8.0f, 10.0f, 3.5f, 3.0f, 10.0f, 2.0f},
+    {"Yard",
+     "Back Yard",
+     "Maps\\Yard\\Yard",
+     "Maps\\Yard\\Yard.ini",
+     256,
+     2.0f,
+     0.1f,
+     90,
+     kYardPieces,
+     sizeof(kYardPieces) / sizeof(kYardPieces[0]),
+     nullptr,
+     0,
+     6.0f,
+     10.0f,
+     3.5f,
+     0.6f,
+     8.0f,
+     2.5f,
+     0,
+     0,
+     0,
+     0,
+     0},
+    {"Ditch",
+     "Drainage Ditch",
+     "Maps\\Ditch\\Ditch",
+     "Maps\\Ditch\\Ditch.ini",
+     256,
+     2.0f,
+     0.1f,
+     90,
+     kDitchPieces,
+     sizeof(kDitchPieces) / sizeof(kDitchPieces[0]),
+     kDitchHumps,
+     sizeof(kDitchHumps) / sizeof(kDitchHumps[0]),
+     8.0f,
+     10.0f,
+     3.5f,
+     3.0f,
+     10.0f,
+     2.0f,
+     70.0f,
+     256.0f,
+     36.0f,
+     5.0f,
+     7.4f},
 };
 constexpr int kTrackCount = sizeof(kTracks) / sizeof(kTracks[0]);
 
@@ -216,8 +263,12 @@ float GroundAt(const SampleCourse& course, const Trace& trace, float x, float z)
     float d = Nearest(course, trace, x, z, reach, &s);
     float bank = Smooth((d - edge) / track.bankWidth);
     float hills = Smooth((d - edge - track.bankWidth) / kHillRamp);
-    return SampleCourseHeight(course, s) * (1 - bank) + track.courseHeight * bank + track.bankHeight * bank +
-           track.hillHeight * hills * Hills(x, z);
+    float ground = SampleCourseHeight(course, s) * (1 - bank) + track.courseHeight * bank +
+                   track.bankHeight * bank + track.hillHeight * hills * Hills(x, z);
+    if (!(track.pondRadius > 0))
+        return ground;
+    float pond = 1 - Smooth(std::hypot(x - track.pondX, z - track.pondZ) / track.pondRadius);
+    return ground + (track.pondFloor - ground) * pond;
 }
 
 std::string Number(float v, int decimals)
@@ -236,6 +287,34 @@ void Key(std::string* out, const char* key, const std::string& value)
     *out += '=';
     *out += value;
     *out += '\n';
+}
+
+void Colour3(std::string* out, const char* key, float r, float g, float b)
+{
+    const float v[3] = {r, g, b};
+    const char* part[3] = {".r", ".g", ".b"};
+    for (int i = 0; i < 3; ++i)
+        Key(out, (std::string(key) + part[i]).c_str(), Number(v[i], 2));
+}
+
+void Colour4(std::string* out, const char* key, float r, float g, float b, float a)
+{
+    Colour3(out, key, r, g, b);
+    Key(out, (std::string(key) + ".a").c_str(), Number(a, 2));
+}
+
+void Rgb(std::string* out, const char* key, int r, int g, int b)
+{
+    const int v[3] = {r, g, b};
+    const char* part[3] = {".r", ".g", ".b"};
+    for (int i = 0; i < 3; ++i)
+        Key(out, (std::string(key) + part[i]).c_str(), std::to_string(v[i]));
+}
+
+void Argb(std::string* out, const char* key, int a, int r, int g, int b)
+{
+    Key(out, (std::string(key) + ".a").c_str(), std::to_string(a));
+    Rgb(out, key, r, g, b);
 }
 
 // The s of the lane waypoints, piece by piece from the lap line.
@@ -443,6 +522,136 @@ struct EntityWriter
             Waypoint(name, p, kStartColour, LaneName(0, next), LaneName(1, next));
         }
     }
+
+    // The look of the track, drawn first from the skeleton's "First" node: the environment's light and
+    // fog, the sky, its clouds and the sun.
+    void Sky()
+    {
+        list += "// the sky, its light and fog, drawn before everything else\n";
+        Line("Environment", "Environment", "First");
+        Section("Environment");
+        Key(&sections, "environTexName", kSampleSkyCube);
+        Colour3(&sections, "ambient", 0.45f, 0.45f, 0.5f);
+        Key(&sections, "fogEnable", "1");
+        Key(&sections, "fogStart", "150");
+        Key(&sections, "fogEnd", "700");
+        Colour3(&sections, "fogClr", 0.72f, 0.8f, 0.88f);
+        Key(&sections, "uwFogEnable", "1");
+        Key(&sections, "uwFogStart", "0");
+        Key(&sections, "uwFogEnd", "30");
+        Colour3(&sections, "uwFogClr", 0.2f, 0.35f, 0.4f);
+        Key(&sections, "uwFogElv", Number(course.track->waterLevel, 2));
+        Key(&sections, "windMag", "0.3");
+        Key(&sections, "windDir", "1.0");
+        Line("SkyDome", "SkyDome", "First");
+        Section("SkyDome");
+        Rgb(&sections, "skyColor", 0x22, 0x3B, 0x7B);
+        Rgb(&sections, "sunColor", 0xFF, 0xF4, 0xC0);
+        Rgb(&sections, "fogColor", 0xB8, 0xCC, 0xE0);
+        Rgb(&sections, "groundColor", 0x50, 0x60, 0x40);
+        Rgb(&sections, "uwFogColor", 0x33, 0x59, 0x66);
+        Key(&sections, "sunAzimuth", "0.8");
+        Key(&sections, "sunElevation", "0.6");
+        Key(&sections, "yOffset", "80");
+        Key(&sections, "waterElv", Number(course.track->waterLevel, 2));
+        Line("Clouds", "CloudDome2", "First");
+        Section("Clouds");
+        Argb(&sections, "color", 0xC0, 0xFF, 0xFF, 0xFF);
+        Key(&sections, "draw", "1");
+        Key(&sections, "pos.x", "256");
+        Key(&sections, "pos.y", "0");
+        Key(&sections, "pos.z", "256");
+        Key(&sections, "size", "2000");
+        Key(&sections, "height", "400");
+        Key(&sections, "tileFactor", "3");
+        Key(&sections, "xRate", "0.01");
+        Key(&sections, "yawRate", "0.01");
+        Key(&sections, "mLatSegs", "6");
+        Key(&sections, "mLonSegs", "16");
+        Key(&sections, "texture", "Cloud2a.dds");
+        Key(&sections, "fogOverride", "1");
+        Key(&sections, "fogStart", "1500");
+        Key(&sections, "fogEnd", "2500");
+        Argb(&sections, "fogColor", 0xFF, 0xB8, 0xCC, 0xE0);
+        Line("Sun", "Sun", "First");
+        Section("Sun");
+        Key(&sections, "azimuth", "0.8");
+        Key(&sections, "elevation", "0.6");
+        Key(&sections, "scale", "0.04");
+        Argb(&sections, "sunColor", 0xFF, 0xFF, 0xF8, 0xE0);
+        Colour3(&sections, "lightColor", 0.8f, 0.78f, 0.7f);
+        Key(&sections, "drawHalos", "1");
+        Key(&sections, "drawGlare", "1");
+        Key(&sections, "glareDecayRate", "1");
+    }
+
+    void Water()
+    {
+        const SampleTrack& t = *course.track;
+        if (!(t.pondRadius > 0))
+            return;
+        // Under "Last": the water is updated every frame (the static cells are not) and drawn over the
+        // ground and the props.
+        list += "// the pond beside the ditch\n";
+        Line("Water", "Water", "Last");
+        Section("Water");
+        Key(&sections, "draw", "1");
+        Key(&sections, "elv", Number(t.waterLevel, 2));
+        Key(&sections, "waveHeight", "0.05");
+        Colour4(&sections, "diffuse", 0.35f, 0.55f, 0.6f, 0.75f);
+        Colour4(&sections, "specular", 1, 1, 1, 1);
+        Key(&sections, "shininess", "20");
+        Colour4(&sections, "emissive", 0.1f, 0.12f, 0.15f, 1);
+        Key(&sections, "numCausticTex", std::to_string(kSampleCausticFrames));
+    }
+
+    // Trees in a row on either side of the course, far enough out to stay off it.
+    void Trees()
+    {
+        list += "// trees beside the course, models from the \"Tree\" table of Entities.ini\n";
+        const float offset = course.track->halfWidth + kTreeSetBack;
+        int k = 0;
+        for (float s = kTreeSpacing / 2; s < course.length; s += kTreeSpacing, ++k)
+        {
+            char name[32];
+            snprintf(name, sizeof name, "Tree%02i", k);
+            Line(name, "Tree");
+            SampleCoursePoint p = Beside(SampleCourseAt(course, s), (k & 1) ? offset : -offset);
+            Section(name);
+            Position(p.x, p.z);
+            Key(&sections, "yaw", Number((float)(k % 6), 2));
+            Key(&sections, "modelId", std::to_string(k % 3 == 0 ? 0 : 1));
+        }
+    }
+
+    void Grass()
+    {
+        list += "// grass in bands beside the course\n";
+        Line("Grass", "GrassPatch");
+        Section("Grass");
+        Key(&sections, "textureFile", kSampleGrassAtlas);
+        Key(&sections, "posFile", "!");
+        Key(&sections, "scale", "1.0");
+        Key(&sections, "blockSize", "16");
+        Key(&sections, "visDist", "90");
+        const char* prefix[2] = {"a.", "b."};
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            std::string p = prefix[layer];
+            Key(&sections, (p + "grassMapFile").c_str(), SampleTrackGrassMapName(*course.track, layer));
+            // The atlas: blades in the top half, a clump in the bottom half.
+            Key(&sections, (p + "vTop").c_str(), layer == 0 ? "0.02" : "0.52");
+            Key(&sections, (p + "vBottom").c_str(), layer == 0 ? "0.48" : "0.98");
+            Key(&sections, (p + "uLeft").c_str(), "0");
+            Key(&sections, (p + "uRight").c_str(), layer == 0 ? "1" : "0.5");
+            Key(&sections, (p + "minHeight").c_str(), layer == 0 ? "0.25" : "0.5");
+            Key(&sections, (p + "maxHeight").c_str(), layer == 0 ? "0.45" : "0.9");
+            Key(&sections, (p + "density").c_str(), "2");
+            Key(&sections, (p + "type").c_str(), std::to_string(layer));
+            Key(&sections, (p + "yOffset").c_str(), "0.1");
+            Key(&sections, (p + "flip90").c_str(), "0");
+        }
+    }
 };
 } // namespace
 
@@ -579,6 +788,51 @@ float SampleTrackGround(const SampleCourse& course, const std::vector<unsigned c
     return h * track.elvScale * track.scale;
 }
 
+std::vector<unsigned char> SampleTrackGrassMap(const SampleCourse& course, int layer)
+{
+    const SampleTrack& track = *course.track;
+    Trace trace = TraceOf(course);
+    const float inner = track.halfWidth + kGrassBandInner, outer = track.halfWidth + kGrassBandOuter;
+    std::vector<unsigned char> grey((size_t)kSampleGrassMapSize * kSampleGrassMapSize, 0);
+    for (int row = 0; row < kSampleGrassMapSize; ++row)
+        for (int col = 0; col < kSampleGrassMapSize; ++col)
+        {
+            float x = col + 0.5f, z = row + 0.5f, s = 0;
+            float d = Nearest(course, trace, x, z, outer, &s);
+            // A sparse speckle, blades and clumps on different pixels.
+            uint32_t h = (uint32_t)col * 374761393u + (uint32_t)row * 668265263u;
+            h = (h ^ (h >> 13)) * 1274126177u;
+            float speck = (float)((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+            int grows = layer == 0 ? speck < kGrassBladeCover : speck > 1.0f - kGrassClumpCover;
+            if (d >= inner && d < outer && grows)
+                grey[(size_t)row * kSampleGrassMapSize + col] = 255;
+        }
+    return grey;
+}
+
+std::string SampleTrackGrassMapName(const SampleTrack& track, int layer)
+{
+    return std::string(track.mapName) + (layer == 0 ? " grass.tga" : " clumps.tga");
+}
+
+int SampleTrackGrassMapWrite(const SampleTrack& track, int layer, const std::string& path, std::string* error)
+{
+    SampleCourse course;
+    if (SampleCourseBuild(track, &course, error) != 0)
+        return -1;
+    std::vector<unsigned char> grey = SampleTrackGrassMap(course, layer);
+    const int n = kSampleGrassMapSize;
+    std::vector<unsigned char> topDown(grey.size());
+    for (int row = 0; row < n; ++row)
+        memcpy(&topDown[(size_t)(n - 1 - row) * n], &grey[(size_t)row * n], n);
+    if (I3dTgaSave(path.c_str(), n, n, I3D_FMT_L8, topDown.data(), n, nullptr) != 0)
+    {
+        *error = "cannot write the grass map " + path;
+        return -1;
+    }
+    return 0;
+}
+
 int SampleTrackHeightMapWrite(const SampleTrack& track, const std::string& path, std::string* error)
 {
     SampleCourse course;
@@ -606,10 +860,14 @@ int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::stri
     std::vector<unsigned char> heights = SampleTrackHeights(course);
     EntityWriter w{course, heights, {}, {}};
     std::vector<float> stations = WaypointStations(course);
+    w.Sky();
     w.Terrain();
+    w.Water();
     w.Zones();
     w.Lanes(stations);
     w.Grid(stations);
+    w.Trees();
+    w.Grass();
     *text = std::string("; ") + track.title + ": " + Number(course.length, 1) +
             " m a lap. Made by \"sampledata --print-track " + track.name +
             "\" from the course table of the sample\n; data tool, which makes the height map from the same "

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// The scenery's files the entity files name.
+constexpr const char* kSampleSkyCube = "sky_cube_mipmap.dds";
+constexpr const char* kSampleGrassAtlas = "Grass\\GrassAtlas.dds";
+constexpr int kSampleCausticFrames = 8;
+constexpr int kSampleGrassMapSize = 512;
+
 struct SamplePiece
 {
     // Degrees the heading turns (positive: the heading grows) over an arc of this radius; 0 for a straight.
@@ -51,6 +57,9 @@ struct SampleTrack
     float bankHeight;
     float bankWidth;
     float hillHeight;
+    // A pond away from the course: its centre in map metres, its radius and the floor's height; the water
+    // stands at waterLevel. A radius of 0: no pond and no water.
+    float pondX, pondZ, pondRadius, pondFloor, waterLevel;
 };
 
 struct SampleCoursePoint
@@ -92,5 +101,12 @@ float SampleTrackGround(const SampleCourse& course, const std::vector<unsigned c
 
 // path is a host path. 0, or -1 with the reason in *error.
 int SampleTrackHeightMapWrite(const SampleTrack& track, const std::string& path, std::string* error);
+// The grass placement map of layer (0 blades, 1 clumps): one grey pixel a metre, 255 where that layer
+// grows, in a band beside the course. Row 0 is z = 0.
+std::vector<unsigned char> SampleTrackGrassMap(const SampleCourse& course, int layer);
+// The data name of a track's grass map of a layer.
+std::string SampleTrackGrassMapName(const SampleTrack& track, int layer);
+int SampleTrackGrassMapWrite(const SampleTrack& track, int layer, const std::string& path,
+                             std::string* error);
 // The whole entity file. 0, or -1 with the reason in *error.
 int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::string* error);
