@@ -26,8 +26,10 @@ TEST(ShadowBuilderTexelTest, OnlyTheMagentaSkyLeavesATexelLit)
         uint32_t pixel;
         unsigned char texel;
     };
-    const Case cases[] = {
-        {0xffff00ff, kShadowLit}, {0xff000000, kShadowDark}, {0xffff00fe, kShadowDark}, {0x00ff00ff, kShadowDark}};
+    const Case cases[] = {{0xffff00ff, kShadowLit},
+                          {0xff000000, kShadowDark},
+                          {0xffff00fe, kShadowDark},
+                          {0x00ff00ff, kShadowDark}};
     for (const Case& c : cases)
         EXPECT_EQ(ShadowBuilder::TexelFor(c.pixel), c.texel) << std::hex << c.pixel;
 }
