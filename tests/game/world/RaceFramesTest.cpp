@@ -15,11 +15,13 @@
 #include "GameApplication.h"
 #include "GameLibraries.h"
 #include "I3dLight.h"
+#include "LuaScript.h"
 #include "ModelInstance.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
 #include "RaceRacer.h"
 #include "RaceRun.h"
+#include "ScriptHost.h"
 #include "SlLog.h"
 #include "TestFiles.h"
 #include "TrackCamera.h"
@@ -425,5 +427,22 @@ TEST_F(RaceFramesTest, TheIntroCamerasFlyRoundTheStart)
     ASSERT_EQ(first.w, kWidth);
     EXPECT_LT(first.ClearShare(0, kHeight / 2, kWidth, kHeight), 0.05f) << "looking down at the ground";
     EXPECT_GT(Differing(first, later, 0, 0, kWidth, kHeight), 2000) << "the camera has moved";
+
+    // The scripts send it to a waypoint, pause it and let it go on.
+    ASSERT_NE(game->mScriptHost, nullptr);
+    LuaScript* script = game->mScriptHost->CreateScript();
+    ASSERT_NE(script, nullptr);
+    const char* send = "local c = Entity.FindName(Game.GetWorldEntity(), 'IntroCamera') "
+                       "Game.CameraSetWaypoint(c, 'IntroWpt3') Game.CameraPause(c)";
+    EXPECT_EQ(script->ExecuteString(send), 0) << script->GetErrorText();
+    EXPECT_STREQ(intro->Current()->mName, "IntroWpt3");
+    EXPECT_EQ(intro->mRunning, 0);
+    Settle(10);
+    EXPECT_EQ(intro->mSegmentTime, 0.0f) << "paused where it was sent";
+    EXPECT_EQ(
+        script->ExecuteString("Game.CameraResume(Entity.FindName(Game.GetWorldEntity(), 'IntroCamera'))"), 0);
+    Settle(10);
+    EXPECT_GT(intro->mSegmentTime, 0.1f);
+    game->mScriptHost->DeleteScript(script);
 }
 } // namespace
