@@ -56,6 +56,8 @@ const ScriptClassEntry kGameClasses[] = {
     {"CameraTrack", CameraTrack::Proc},
     {"CameraWaypoint", CameraWaypoint::Proc},
     {"WaypointCamera", WaypointCamera::Proc},
+    {"OrthoCamera", OrthoCamera::Proc},
+    {"ShadowBuilder", ShadowBuilder::Proc},
 };
 
 void RegisterStartupCameras(const char* dataFolder)

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -109,6 +110,7 @@ class RaceFramesTest : public ::testing::Test
         std::string data = mFolder + "Data";
         unlink(data.c_str());
         ASSERT_EQ(symlink(TB_BUILT_DATA, data.c_str()), 0) << data;
+        BeforeCreate();
         GameInstallLibraries();
         ASSERT_EQ(mApp.Create(), 0);
         game = mApp.mGame;
@@ -142,6 +144,9 @@ class RaceFramesTest : public ::testing::Test
         unlink((mFolder + "Data").c_str());
         mLock.Release();
     }
+
+    // What a fixture needs in the program folder before the game starts.
+    virtual void BeforeCreate() {}
 
     void BuildRace(int players)
     {
@@ -444,5 +449,38 @@ TEST_F(RaceFramesTest, TheIntroCamerasFlyRoundTheStart)
     Settle(10);
     EXPECT_GT(intro->mSegmentTime, 0.1f);
     game->mScriptHost->DeleteScript(script);
+}
+
+class DeveloperFramesTest : public RaceFramesTest
+{
+  protected:
+    void BeforeCreate() override
+    {
+        mkdir((mFolder + "Saves").c_str(), 0755);
+        testfiles::WriteFile(mFolder + "Saves/Config.ini", "[Kx Config]\ndeveloper=1\n");
+    }
+};
+
+// In developer mode the game starts with the top-down camera above the middle of the map and the shadow
+// builder in the world, idle: it leaves the frame alone until its bake is started.
+TEST_F(DeveloperFramesTest, TheDeveloperCamerasAreMadeWithTheRootEntities)
+{
+    ASSERT_EQ(game->mDeveloper, 1);
+    ASSERT_NE(game->mOrthoCamera, nullptr);
+    ASSERT_NE(game->mOrthoCamera->object, nullptr);
+    Vec3 at;
+    static_cast<Obj3Base*>(game->mOrthoCamera->object)->GetPos(&at);
+    EXPECT_EQ(at.x, 512.0f);
+    EXPECT_EQ(at.y, 500.0f);
+    EXPECT_EQ(at.z, 512.0f);
+    EXPECT_EQ(game->mOrthoCamera->parent, game->mRoot);
+    Ent* builder = EntFindName(game->mWorldNode, "Shadow Builder");
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->parent, game->mWorldNode);
+    BuildRace(1);
+    Settle(5);
+    Frame frame = Draw("DeveloperRaceFrame");
+    ASSERT_EQ(frame.w, kWidth);
+    EXPECT_GT(frame.ClearShare(0, 0, kWidth, 24), 0.9f) << "no magenta over the sky while no bake runs";
 }
 } // namespace
