@@ -1,6 +1,10 @@
 #include "CameraTrack.h"
 
+#include "D3d8.h"
+#include "D3dBufferBinding.h"
+#include "D3dDraw.h"
 #include "D3dState.h"
+#include "D3dVertexWriter.h"
 #include "EntDebugDraw.h"
 #include "EntQuery.h"
 #include "GameFunction.h"
@@ -224,20 +228,21 @@ int CameraTrack::DebugRender()
         I3dDrawSphere();
     }
     float end = mPath->GetEndTime();
-    if (end <= 0.0f)
+    if (end <= 0.0f || D3dDynamicVbLock(kCameraTrackRibbonSteps) != 0)
         return 1;
-    Vec3 previous;
-    mPath->GetPosition(0.0f, &previous);
-    for (int i = 1; i < kCameraTrackRibbonSteps; ++i)
+    // One strip of kCameraTrackRibbonSteps points along the path, every other one raised.
+    for (int i = 0; i < kCameraTrackRibbonSteps; ++i)
     {
         Vec3 p;
         mPath->GetPosition(end * (float)i / kCameraTrackRibbonSteps, &p);
-        Vec3 top = {p.x, p.y + kCameraTrackRibbonHeight, p.z};
-        Vec3 previousTop = {previous.x, previous.y + kCameraTrackRibbonHeight, previous.z};
-        EntDrawLine(&previous, &p, kCameraTrackRibbonColor);
-        EntDrawLine(&previousTop, &top, kCameraTrackRibbonColor);
-        EntDrawLine(&p, &top, kCameraTrackRibbonColor);
-        previous = p;
+        D3dVertexPos(p.x, p.y + ((i & 1) ? kCameraTrackRibbonHeight : 0.0f), p.z);
+        D3dVertexColor(kCameraTrackRibbonColor);
+        D3dVertexNext();
     }
+    if (D3dDynamicVbUnlock() != 0 || D3dDynamicVbBind() != 0)
+        return 1;
+    EntDebugStates(nullptr, kCameraTrackRibbonColor);
+    D3dSetCullMode(D3DCULL_NONE);
+    D3dDrawPrimitive(D3DPT_TRIANGLESTRIP, kCameraTrackRibbonSteps - 2);
     return 1;
 }
