@@ -32,6 +32,16 @@ Entity.CreateClass(Sun, dataFolder, 0)
 Entity.CreateClass(Tree, dataFolder, 0)
 Entity.CreateClass(GrassMesh, dataFolder, 0)
 Entity.CreateClass(GrassPatch, dataFolder, 0)
+Entity.CreateClass(Sound, dataFolder, 0)
+Entity.CreateClass(ISound, dataFolder, 0)
+
+-- The track's cameras (the ortho camera and the shadow builder are registered at start).
+Entity.CreateClass(TrackCamera, dataFolder, 0)
+Entity.CreateClass(TrackCameraDir, dataFolder, 0)
+Entity.CreateClass(SpringCamera, dataFolder, 0)
+Entity.CreateClass(CameraTrack, dataFolder, 0)
+Entity.CreateClass(CameraWaypoint, dataFolder, 0)
+Entity.CreateClass(WaypointCamera, dataFolder, 0)
 
 -- The menu controls beyond the four the game registers at start.
 Entity.CreateClass(TextButton, dataFolder, 0)

@@ -9,10 +9,12 @@
 #include "DataProblem.h"
 #include "Dx8Kernel.h"
 #include "Ent.h"
+#include "Ent3Base.h"
 #include "EntClass.h"
 #include "EntMsg.h"
 #include "EntNull.h"
 #include "EntWalk.h"
+#include "GameCameras.h"
 #include "GameConsole.h"
 #include "GameMenus.h"
 #include "I3dModelDraw.h"
@@ -65,6 +67,11 @@ namespace
 constexpr const char* kDebugLogFile = "Debug.txt";
 constexpr const char* kFirstMenu = "MenuKx";
 constexpr const char* kQuickStartMenu = "MenuLoadingGame";
+constexpr const char* kOrthoCameraClass = "OrthoCamera";
+constexpr const char* kShadowBuilderClass = "ShadowBuilder";
+constexpr float kOrthoCameraX = 512.0f;
+constexpr float kOrthoCameraY = 500.0f;
+constexpr float kOrthoCameraZ = 512.0f;
 constexpr int kDebugLogOutputs = 6; // file and debugger
 constexpr unsigned kDiscErrorColor = 0xffb0b0b0;
 // The game functions of mouse buttons 1 to 3.
@@ -368,6 +375,8 @@ int Game::RegisterStartupClasses()
     EntNull::Register(mDataPath.Path());
     if (const GameMenus* menus = GameGetMenus())
         menus->registerStartupClasses(mDataPath.Path());
+    if (const GameCameras* cameras = GameGetCameras())
+        cameras->registerStartupClasses(mDataPath.Path());
     return 0;
 }
 
@@ -386,10 +395,26 @@ int Game::CreateRootEntities()
     mRoot = CreateNamed("EntNull", nullptr, "Root");
     if (!mRoot)
         return -1;
+    if (mDeveloper)
+        CreateOrthoCamera();
     mGameLogicRoot = CreateNamed("EntNull", mRoot, "Game Logic Root");
     mWorldNode = CreateNamed("EntNull", mRoot, "World");
+    if (mDeveloper && mWorldNode && !CreateNamed(kShadowBuilderClass, mWorldNode, "Shadow Builder"))
+        SlLog(SL_LOG_GENERAL, "Game: no shadow builder\n");
     mMenuRoot = CreateNamed("EntNull", mRoot, "Menu Root");
     return mGameLogicRoot && mWorldNode && mMenuRoot ? 0 : -1;
+}
+
+void Game::CreateOrthoCamera()
+{
+    mOrthoCamera = CreateNamed(kOrthoCameraClass, mRoot, "Ortho Camera");
+    if (!mOrthoCamera || !mOrthoCamera->object)
+    {
+        SlLog(SL_LOG_GENERAL, "Game: no ortho camera\n");
+        return;
+    }
+    if (Ent3Base* camera = dynamic_cast<Ent3Base*>(static_cast<Obj3Base*>(mOrthoCamera->object)))
+        camera->SetPosXYZ(kOrthoCameraX, kOrthoCameraY, kOrthoCameraZ);
 }
 
 void Game::DestroyRootEntities()

@@ -271,6 +271,10 @@ class Game
     void StopDebugLog();
     int RegisterStartupClasses();
     int CreateRootEntities();
+    void CreateOrthoCamera();
+    // The track's "CameraDirector" follows racer i's mower (and cuts between the followClass entities
+    // when not NULL): the director, or NULL without one.
+    Ent* DirectRacer(int i, const char* followClass);
     void StartMenus();
     void DestroyRootEntities();
     void AdvanceTimer();

@@ -2,7 +2,9 @@
 
 #include "Ent.h"
 #include "EntMsg.h"
+#include "EntSearch.h"
 #include "EntWalk.h"
+#include "GameCameras.h"
 #include "LuaScript.h"
 #include "Obj3Base.h"
 #include "Profile.h"
@@ -23,6 +25,8 @@ constexpr const char* kRaceClass = "Race";
 constexpr const char* kIntroScriptName = "Race Intro";
 constexpr const char* kPostRaceMenu = "MenuPostRace";
 constexpr const char* kFinishOrderMenu = "MenuFinishOrder";
+constexpr const char* kCameraDirectorName = "CameraDirector";
+constexpr const char* kDirectorFollowClass = "Buggy1";
 
 int ClampLaps(int laps)
 {
@@ -264,6 +268,18 @@ void Game::StartRace()
     for (int i = 0; i < locals; ++i)
         mWorld.SetPlayerEntity(i, mRacers[i].entity ? mRacers[i].entity->mNode : nullptr);
     mWorld.mNumViewports = std::max(locals, 1);
+    if (mDeveloper)
+        DirectRacer(0, nullptr);
+}
+
+Ent* Game::DirectRacer(int i, const char* followClass)
+{
+    const GameCameras* cameras = GameGetCameras();
+    Ent* director = mWorldNode ? EntFindName(mWorldNode, kCameraDirectorName) : nullptr;
+    Obj3Base* mower = i >= 0 && i < kRacerSlots ? mRacers[i].entity : nullptr;
+    if (!cameras || !director || !mower)
+        return nullptr;
+    return cameras->directorSetTarget(director, mower->mNode, followClass) == 0 ? director : nullptr;
 }
 
 void Game::UpdateRacerOrder()
@@ -312,6 +328,8 @@ void Game::FinishRacer(int i)
     if (slot.localPlayer < 0)
         return;
     mWorld.DetachPlayer(slot.localPlayer);
+    if (Ent* director = DirectRacer(i, kDirectorFollowClass))
+        mWorld.SetWindowEntity(slot.localPlayer, static_cast<Obj3Base*>(director->object));
     if (++mPlayersFinished >= LocalRacerCount())
     {
         mRaceOver = 1;

@@ -6,6 +6,7 @@
 #include "EntMsg.h"
 #include "EntSearch.h"
 #include "Game.h"
+#include "GameCameras.h"
 #include "GameConsole.h"
 #include "GameFunction.h"
 #include "HelpInset.h"
@@ -589,6 +590,33 @@ int SetWindowEntity(lua_State* L)
     return 0;
 }
 
+int CameraSetWaypoint(lua_State* L)
+{
+    Ent* e = ScriptArgEntity(L, 1, "Game.CameraSetWaypoint");
+    const char* name = ScriptArgStringOrNull(L, 2);
+    const GameCameras* cameras = GameGetCameras();
+    if (e && cameras && cameras->setWaypoint(e, name ? name : "") != 0)
+        SlLog(SL_LOG_GENERAL, "Game.CameraSetWaypoint: not a waypoint camera\n");
+    return 0;
+}
+
+int CameraPause(lua_State* L)
+{
+    Ent* e = ScriptArgEntity(L, 1, "Game.CameraPause");
+    const GameCameras* cameras = GameGetCameras();
+    if (e && cameras && cameras->pause(e) != 0)
+        SlLog(SL_LOG_GENERAL, "Game.CameraPause: not a waypoint camera\n");
+    return 0;
+}
+
+int CameraResume(lua_State* L)
+{
+    Ent* e = ScriptArgEntity(L, 1, "Game.CameraResume");
+    if (e && e->object)
+        static_cast<Obj3Base*>(e->object)->Resume();
+    return 0;
+}
+
 int MenuSet(lua_State* L)
 {
     const char* className = ScriptArgStringOrNull(L, 1);
@@ -664,6 +692,9 @@ const luaL_Reg kFunctions[] = {
     {"SetWindowEntity", SetWindowEntity},
     {"SetIntroDone", SetIntroDone},
     {"RaceIntro", RaceIntro},
+    {"CameraSetWaypoint", CameraSetWaypoint},
+    {"CameraPause", CameraPause},
+    {"CameraResume", CameraResume},
     {"LoadTick", LoadTick},
     {nullptr, nullptr},
 };

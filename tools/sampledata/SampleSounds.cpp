@@ -30,6 +30,8 @@ const SampleSound kSounds[] = {
     {"Sound\\HitGround1.wav", SAMPLE_THUD, 0, 0.3f},
     {"Sound\\ShiftUp.wav", SAMPLE_CLUNK, 260, 0.12f},
     {"Sound\\ShiftDown.wav", SAMPLE_CLUNK, 180, 0.12f},
+    // The sample tracks' ambience, a low hum that the track's "Sound" loops.
+    {"Sound\\Ambience.wav", SAMPLE_TONE, 110, 2.0f},
 };
 constexpr int kSoundCount = sizeof(kSounds) / sizeof(kSounds[0]);
 

@@ -58,6 +58,20 @@ constexpr float kGrassClumpCover = 0.04f;
 constexpr float kGridFront = 6.0f;
 constexpr float kGridStep = 4.0f;
 constexpr float kStartLinkAhead = 5.0f;
+// Trackside cameras stand between the trees, beside the course and above it, looking back up the course
+// at the mowers coming.
+constexpr int kTrackCameras = 4;
+constexpr float kTrackCameraSetBack = 6.0f;
+constexpr float kTrackCameraHeight = 3.0f;
+constexpr float kTrackCameraPitch = 0.12f;
+// The intro's key path and waypoint chain circle the start above the grid.
+constexpr int kIntroKeys = 5;
+constexpr float kIntroKeyStep = 2.5f;
+constexpr float kIntroHeight = 14.0f;
+constexpr float kIntroRadius = 35.0f;
+constexpr int kIntroWaypoints = 4;
+constexpr float kIntroWaypointTime = 3.0f;
+constexpr float kAmbienceHeight = 2.0f;
 
 constexpr SamplePiece Straight(float length)
 {
@@ -624,6 +638,106 @@ struct EntityWriter
         }
     }
 
+    // The director and its cameras, updated every frame under "Last".
+    void Cameras()
+    {
+        list += "// the director that cuts between the trackside cameras at the start and after a finish\n";
+        Line("CameraDirector", "TrackCameraDir", "Last");
+        Section("CameraDirector");
+        Key(&sections, "minDelay", "2");
+        const float offset = course.track->halfWidth + kTrackCameraSetBack;
+        for (int k = 0; k < kTrackCameras; ++k)
+        {
+            char name[32];
+            snprintf(name, sizeof name, "TrackCam%i", k);
+            Line(name, "TrackCamera", "CameraDirector");
+            float s = kTreeSpacing * std::round(course.length * k / kTrackCameras / kTreeSpacing);
+            SampleCoursePoint p = Beside(SampleCourseAt(course, s), (k & 1) ? offset : -offset);
+            Section(name);
+            Key(&sections, "x", Number(p.x, 2));
+            Key(&sections, "y", Number(Ground(p.x, p.z) + kTrackCameraHeight, 2));
+            Key(&sections, "z", Number(p.z, 2));
+            Key(&sections, "pitch", Number(kTrackCameraPitch, 2));
+            Key(&sections, "homeyaw", Number(WrapAngle(p.heading + kPi), 4));
+            Key(&sections, "minfov", "0.35");
+            Key(&sections, "maxfov", "1.0");
+        }
+    }
+
+    // A point of the circle round the start at angle a, kIntroHeight above the ground.
+    void IntroPoint(float a, float* x, float* y, float* z) const
+    {
+        SampleCoursePoint start = SampleCourseAt(course, 0);
+        *x = start.x + kIntroRadius * std::sin(a);
+        *z = start.z + kIntroRadius * std::cos(a);
+        *y = Ground(*x, *z) + kIntroHeight;
+    }
+
+    void Intro()
+    {
+        list += "// the intro's flights round the start: a key path and a waypoint chain with its camera\n";
+        Line("IntroPath", "CameraTrack", "Last");
+        Section("IntroPath");
+        Key(&sections, "numKeys", std::to_string(kIntroKeys));
+        Key(&sections, "mode", "1");
+        for (int i = 0; i < kIntroKeys; ++i)
+        {
+            float x, y, z;
+            IntroPoint(kPi * i / (kIntroKeys - 1), &x, &y, &z);
+            char key[32];
+            snprintf(key, sizeof key, "key%03i.", i);
+            std::string k = key;
+            Key(&sections, (k + "time").c_str(), Number(kIntroKeyStep * i, 2));
+            Key(&sections, (k + "pos.x").c_str(), Number(x, 2));
+            Key(&sections, (k + "pos.y").c_str(), Number(y, 2));
+            Key(&sections, (k + "pos.z").c_str(), Number(z, 2));
+        }
+        Line("IntroWaypoints", "EntNull", "Last");
+        for (int i = 0; i < kIntroWaypoints; ++i)
+        {
+            char name[32], next[32], prev[32];
+            snprintf(name, sizeof name, "IntroWpt%i", i);
+            snprintf(next, sizeof next, "IntroWpt%i", (i + 1) % kIntroWaypoints);
+            snprintf(prev, sizeof prev, "IntroWpt%i", (i + kIntroWaypoints - 1) % kIntroWaypoints);
+            Line(name, "CameraWaypoint", "IntroWaypoints");
+            float a = kTwoPi * i / kIntroWaypoints, x, y, z;
+            IntroPoint(a, &x, &y, &z);
+            Section(name);
+            Key(&sections, "x", Number(x, 2));
+            Key(&sections, "y", Number(y, 2));
+            Key(&sections, "z", Number(z, 2));
+            // Each looks back at the start, a little down.
+            Key(&sections, "yaw", Number(WrapAngle(a + kPi), 4));
+            Key(&sections, "pitch", "0.35");
+            Key(&sections, "targetDist", Number(kIntroRadius, 1));
+            Key(&sections, "fov", i % 2 ? "0.9" : "1.1");
+            Key(&sections, "transTime", Number(kIntroWaypointTime, 1));
+            Key(&sections, "speed", "10");
+            Key(&sections, "next", next);
+            Key(&sections, "prev", prev);
+        }
+        Line("IntroCamera", "WaypointCamera", "Last");
+        Section("IntroCamera");
+        Key(&sections, "initWaypoint", "IntroWpt0");
+    }
+
+    // The ambient sound of the track, at the start.
+    void Sounds()
+    {
+        list += "// the track's ambient sound, heard near the start\n";
+        Line("Ambience", "Sound");
+        SampleCoursePoint start = SampleCourseAt(course, 0);
+        Section("Ambience");
+        Key(&sections, "soundFile", kSampleAmbienceSound);
+        Key(&sections, "enable", "1");
+        Key(&sections, "x", Number(start.x, 2));
+        Key(&sections, "y", Number(Ground(start.x, start.z) + kAmbienceHeight, 2));
+        Key(&sections, "z", Number(start.z, 2));
+        Key(&sections, "volume", "0.5");
+        Key(&sections, "minDist", "10");
+        Key(&sections, "maxDist", "120");
+    }
+
     void Grass()
     {
         list += "// grass in bands beside the course\n";
@@ -868,6 +982,9 @@ int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::stri
     w.Grid(stations);
     w.Trees();
     w.Grass();
+    w.Cameras();
+    w.Intro();
+    w.Sounds();
     *text = std::string("; ") + track.title + ": " + Number(course.length, 1) +
             " m a lap. Made by \"sampledata --print-track " + track.name +
             "\" from the course table of the sample\n; data tool, which makes the height map from the same "

@@ -10,6 +10,8 @@
 
 // The scenery's files the entity files name.
 constexpr const char* kSampleSkyCube = "sky_cube_mipmap.dds";
+// The ambient sound of the sample tracks (made with the other sample sounds).
+constexpr const char* kSampleAmbienceSound = "Sound\\Ambience.wav";
 constexpr const char* kSampleGrassAtlas = "Grass\\GrassAtlas.dds";
 constexpr int kSampleCausticFrames = 8;
 constexpr int kSampleGrassMapSize = 512;

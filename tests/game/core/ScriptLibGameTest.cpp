@@ -155,7 +155,7 @@ TEST_F(ScriptLibGameTest, TheVocabularyHasItsValuesAndOnlyBuiltFunctionsAreRegis
         "local count = 0 for k, v in pairs(Game) do count = count + 1 end T.Mark(count)");
     ASSERT_NE(nullptr, script);
     EXPECT_EQ(LSS_DONE, script->GetState()) << script->GetErrorText();
-    EXPECT_EQ("0 1 1000 1003 1049 1023 1254 1228 1290 1318 47 0 11 102 0 3 53", gTrace);
+    EXPECT_EQ("0 1 1000 1003 1049 1023 1254 1228 1290 1318 47 0 11 102 0 0 56", gTrace);
     EXPECT_EQ(kActionMapUnbound, GFN_NULL);
 }
 

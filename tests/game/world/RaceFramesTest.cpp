@@ -2,22 +2,29 @@
 // camera rig and read back: the two chase modes, the cockpit and a two-player split. Each frame is also
 // written as a PNG file into the test's build folder, for a person to look at.
 #include "Buggy1.h"
+#include "CameraTrack.h"
+#include "CameraWaypoint.h"
 #include "D3d8.h"
 #include "D3dReadBack.h"
 #include "D3dState.h"
 #include "D3dViewport.h"
 #include "Dx8Kernel.h"
 #include "EntQuery.h"
+#include "EntSearch.h"
 #include "Game.h"
 #include "GameApplication.h"
 #include "GameLibraries.h"
 #include "I3dLight.h"
+#include "LuaScript.h"
 #include "ModelInstance.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
+#include "RaceRacer.h"
 #include "RaceRun.h"
+#include "ScriptHost.h"
 #include "SlLog.h"
 #include "TestFiles.h"
+#include "TrackCamera.h"
 #include "Win32.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -102,6 +110,7 @@ class RaceFramesTest : public ::testing::Test
         std::string data = mFolder + "Data";
         unlink(data.c_str());
         ASSERT_EQ(symlink(TB_BUILT_DATA, data.c_str()), 0) << data;
+        BeforeCreate();
         GameInstallLibraries();
         ASSERT_EQ(mApp.Create(), 0);
         game = mApp.mGame;
@@ -135,6 +144,9 @@ class RaceFramesTest : public ::testing::Test
         unlink((mFolder + "Data").c_str());
         mLock.Release();
     }
+
+    // What a fixture needs in the program folder before the game starts.
+    virtual void BeforeCreate() {}
 
     void BuildRace(int players)
     {
@@ -338,5 +350,137 @@ TEST_F(RaceFramesTest, ASplitFrameFollowsEachPlayersOwnMower)
             40)
             << v;
     }
+}
+
+// The track's director in developer mode: at the start it is given racer 0's mower and picks the nearest
+// trackside camera that has the mower in front of its home heading; once the player has finished it is
+// the player's camera, cuts between the mowers and shows them from beside the course.
+TEST_F(RaceFramesTest, TheDirectorFollowsRacerZeroAndFilmsTheFinishFromBesideTheCourse)
+{
+    game->mDeveloper = 1;
+    BuildRace(1);
+    Ent* node = EntFindName(game->mWorldNode, kCameraDirectorName);
+    TrackCameraDir* director = TrackCameraDir::FromNode(node);
+    ASSERT_NE(director, nullptr);
+    Buggy1* m = racerun::MowerOf(game, 0);
+    EXPECT_EQ(director->mFollowed.Get(node), m->mNode);
+    TrackCamera* chosen = director->CurrentCamera();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetTarget(), m->mNode);
+    EXPECT_TRUE(chosen->Faces(&m->mPos)) << "the mower is in front of the chosen camera";
+    int cameras = 0;
+    for (Ent* c = node->firstChild; c; c = c->next)
+    {
+        TrackCamera* other = TrackCamera::FromNode(c);
+        if (!other)
+            continue;
+        ++cameras;
+        if (other != chosen && other->Faces(&m->mPos))
+            EXPECT_GE(Vec3DistanceSq(&other->mPos, &m->mPos), Vec3DistanceSq(&chosen->mPos, &m->mPos))
+                << other->mName << " is nearer";
+    }
+    EXPECT_EQ(cameras, 4);
+
+    // The player finishes: the director becomes the viewport's camera and follows the mowers.
+    game->mNumLaps = 1;
+    m->mLaps = 2;
+    game->CheckRacerLaps();
+    ASSERT_EQ(game->mWorld.mCameras[0], static_cast<Obj3Base*>(director));
+    EXPECT_STREQ(director->mFollowClass, "Buggy1");
+    Settle(30);
+    TrackCamera* filming = director->CurrentCamera();
+    ASSERT_NE(filming, nullptr);
+    View view = {};
+    ASSERT_EQ(director->GetView(&view), 1);
+    EXPECT_EQ(view.position.x, filming->mPos.x) << "the view is the trackside camera's";
+    Ent* filmed = filming->GetTarget();
+    ASSERT_NE(filmed, nullptr);
+    Buggy1* target = static_cast<Buggy1*>(static_cast<Obj3Base*>(filmed->object));
+    Frame shot = Draw("TrackCameraFinish");
+    target->mDrawModel = 0;
+    Buggy1::RiderSwitch() = 0;
+    Frame bare = Draw("TrackCameraFinishNoMower");
+    target->mDrawModel = 1;
+    ASSERT_EQ(shot.w, kWidth);
+    EXPECT_LT(shot.ClearShare(0, kHeight * 3 / 4, kWidth, kHeight), 0.05f) << "the ground below";
+    // The camera looks at the mower half a unit above its position: it is in the middle of the picture.
+    EXPECT_GT(Differing(shot, bare, kWidth / 2 - 80, kHeight / 2 - 60, kWidth / 2 + 80, kHeight / 2 + 60), 50)
+        << "the followed mower in the middle";
+}
+
+// The intro's flights on the first track: the camera's key-frame mode finds the track's key path, and the
+// waypoint camera circles the start looking down at the grid.
+TEST_F(RaceFramesTest, TheIntroCamerasFlyRoundTheStart)
+{
+    BuildRace(1);
+    Ent* pathNode = EntFindName(game->mWorldNode, "IntroPath");
+    ASSERT_NE(CameraTrack::FromNode(pathNode), nullptr);
+    KeyPath* path = CameraTrack::FindPath(pathNode);
+    ASSERT_NE(path, nullptr);
+    EXPECT_FLOAT_EQ(path->GetEndTime(), 10.0f);
+    WaypointCamera* intro = WaypointCamera::FromNode(EntFindName(game->mWorldNode, "IntroCamera"));
+    ASSERT_NE(intro, nullptr);
+    game->mWorld.SetWindowEntity(0, intro);
+    Settle(90);
+    ASSERT_NE(intro->Current(), nullptr);
+    EXPECT_STREQ(intro->Current()->mName, "IntroWpt0");
+    EXPECT_NEAR(intro->mFraction, 0.5f, 0.02f) << "1.5 s into a 3 s segment";
+    Frame first = Draw("IntroCameraFrame");
+    Settle(120);
+    EXPECT_STREQ(intro->Current()->mName, "IntroWpt1");
+    Frame later = Draw("IntroCameraFrameLater");
+    ASSERT_EQ(first.w, kWidth);
+    EXPECT_LT(first.ClearShare(0, kHeight / 2, kWidth, kHeight), 0.05f) << "looking down at the ground";
+    EXPECT_GT(Differing(first, later, 0, 0, kWidth, kHeight), 2000) << "the camera has moved";
+
+    // The scripts send it to a waypoint, pause it and let it go on.
+    ASSERT_NE(game->mScriptHost, nullptr);
+    LuaScript* script = game->mScriptHost->CreateScript();
+    ASSERT_NE(script, nullptr);
+    const char* send = "local c = Entity.FindName(Game.GetWorldEntity(), 'IntroCamera') "
+                       "Game.CameraSetWaypoint(c, 'IntroWpt3') Game.CameraPause(c)";
+    EXPECT_EQ(script->ExecuteString(send), 0) << script->GetErrorText();
+    EXPECT_STREQ(intro->Current()->mName, "IntroWpt3");
+    EXPECT_EQ(intro->mRunning, 0);
+    Settle(10);
+    EXPECT_EQ(intro->mSegmentTime, 0.0f) << "paused where it was sent";
+    EXPECT_EQ(
+        script->ExecuteString("Game.CameraResume(Entity.FindName(Game.GetWorldEntity(), 'IntroCamera'))"), 0);
+    Settle(10);
+    EXPECT_GT(intro->mSegmentTime, 0.1f);
+    game->mScriptHost->DeleteScript(script);
+}
+
+class DeveloperFramesTest : public RaceFramesTest
+{
+  protected:
+    void BeforeCreate() override
+    {
+        mkdir((mFolder + "Saves").c_str(), 0755);
+        testfiles::WriteFile(mFolder + "Saves/Config.ini", "[Kx Config]\ndeveloper=1\n");
+    }
+};
+
+// In developer mode the game starts with the top-down camera above the middle of the map and the shadow
+// builder in the world, idle: it leaves the frame alone until its bake is started.
+TEST_F(DeveloperFramesTest, TheDeveloperCamerasAreMadeWithTheRootEntities)
+{
+    ASSERT_EQ(game->mDeveloper, 1);
+    ASSERT_NE(game->mOrthoCamera, nullptr);
+    ASSERT_NE(game->mOrthoCamera->object, nullptr);
+    Vec3 at;
+    static_cast<Obj3Base*>(game->mOrthoCamera->object)->GetPos(&at);
+    EXPECT_EQ(at.x, 512.0f);
+    EXPECT_EQ(at.y, 500.0f);
+    EXPECT_EQ(at.z, 512.0f);
+    EXPECT_EQ(game->mOrthoCamera->parent, game->mRoot);
+    Ent* builder = EntFindName(game->mWorldNode, "Shadow Builder");
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->parent, game->mWorldNode);
+    BuildRace(1);
+    Settle(5);
+    Frame frame = Draw("DeveloperRaceFrame");
+    ASSERT_EQ(frame.w, kWidth);
+    EXPECT_GT(frame.ClearShare(0, 0, kWidth, 24), 0.9f) << "no magenta over the sky while no bake runs";
 }
 } // namespace
