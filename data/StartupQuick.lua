@@ -33,6 +33,10 @@ Entity.CreateClass(Tree, dataFolder, 0)
 Entity.CreateClass(GrassMesh, dataFolder, 0)
 Entity.CreateClass(GrassPatch, dataFolder, 0)
 
+-- The effects and props.
+Entity.CreateClass(ParticleSpray, dataFolder, 0)
+Entity.CreateClass(Flare, dataFolder, 0)
+
 -- The menu controls beyond the four the game registers at start.
 Entity.CreateClass(TextButton, dataFolder, 0)
 Entity.CreateClass(Highlight, dataFolder, 0)

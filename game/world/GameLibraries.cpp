@@ -4,9 +4,11 @@
 #include "CloudDome.h"
 #include "CullNode2d.h"
 #include "Environment.h"
+#include "Flare.h"
 #include "GrassPatch.h"
 #include "LocalRain.h"
 #include "MowerData.h"
+#include "ParticleSpray.h"
 #include "Particles.h"
 #include "Race.h"
 #include "RaceRacer.h"
@@ -27,10 +29,20 @@
 namespace
 {
 const ScriptClassEntry kGameClasses[] = {
-    {"CullNode2d", CullNode2d::Proc}, {"Particles", Particles::Proc},     {"Terrain", Terrain::Proc},
-    {"Terrain2", Terrain2::Proc},     {"TrackZone", TrackZone::Proc},     {"Trigger", Trigger::Proc},
-    {"Waypoint", Waypoint::Proc},     {"Buggy1", Buggy1::Proc},           {"Race", Race::Proc},
-    {"Water", Water::Proc},           {"Environment", Environment::Proc}, {"LocalRain", LocalRain::Proc},
+    {"CullNode2d", CullNode2d::Proc},
+    {"Particles", Particles::Proc},
+    {"Terrain", Terrain::Proc},
+    {"Terrain2", Terrain2::Proc},
+    {"TrackZone", TrackZone::Proc},
+    {"Trigger", Trigger::Proc},
+    {"Waypoint", Waypoint::Proc},
+    {"Buggy1", Buggy1::Proc},
+    {"Race", Race::Proc},
+    {"Water", Water::Proc},
+    {"Environment", Environment::Proc},
+    {"LocalRain", LocalRain::Proc},
+    {"ParticleSpray", ParticleSpray::Proc},
+    {"Flare", Flare::Proc},
 };
 
 int gClassesAdded = 0;
