@@ -36,6 +36,11 @@ Entity.CreateClass(GrassPatch, dataFolder, 0)
 -- The effects and props.
 Entity.CreateClass(ParticleSpray, dataFolder, 0)
 Entity.CreateClass(Flare, dataFolder, 0)
+Entity.CreateClass(FlashEffect, dataFolder, 0)
+Entity.CreateClass(FlySwarm, dataFolder, 0)
+Entity.CreateClass(LightBeam, dataFolder, 0)
+Entity.CreateClass(ForceEmitter, dataFolder, 0)
+Entity.CreateClass(RadialEfx, dataFolder, 0)
 
 -- The menu controls beyond the four the game registers at start.
 Entity.CreateClass(TextButton, dataFolder, 0)

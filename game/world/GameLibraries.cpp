@@ -5,7 +5,11 @@
 #include "CullNode2d.h"
 #include "Environment.h"
 #include "Flare.h"
+#include "FlashEffect.h"
+#include "FlySwarm.h"
+#include "ForceEmitter.h"
 #include "GrassPatch.h"
+#include "LightBeam.h"
 #include "LocalRain.h"
 #include "MowerData.h"
 #include "ParticleSpray.h"
@@ -13,6 +17,7 @@
 #include "Race.h"
 #include "RaceRacer.h"
 #include "RacingPhysics.h"
+#include "RadialEfx.h"
 #include "ScriptClassTable.h"
 #include "SkyBox.h"
 #include "SkyDome.h"
@@ -43,6 +48,11 @@ const ScriptClassEntry kGameClasses[] = {
     {"LocalRain", LocalRain::Proc},
     {"ParticleSpray", ParticleSpray::Proc},
     {"Flare", Flare::Proc},
+    {"FlashEffect", FlashEffect::Proc},
+    {"FlySwarm", FlySwarm::Proc},
+    {"LightBeam", LightBeam::Proc},
+    {"ForceEmitter", ForceEmitter::Proc},
+    {"RadialEfx", RadialEfx::Proc},
 };
 
 int gClassesAdded = 0;

@@ -173,6 +173,12 @@ int ParticlePool::ActiveCount() const
 int ParticlePool::SetStates(void* arg)
 {
     const ParticlePool* pool = static_cast<const ParticlePool*>(arg);
+    ParticleSetStates(pool->mTexture, pool->mAdditive);
+    return 0;
+}
+
+void ParticleSetStates(int texture, int additive)
+{
     D3dSetZEnable(1);
     D3dSetZFunc(D3DCMP_LESS);
     D3dSetZWriteEnable(0);
@@ -183,7 +189,7 @@ int ParticlePool::SetStates(void* arg)
     D3dSetEmissiveMaterialSource(D3DMCS_MATERIAL);
     D3dSetAlphaBlendEnable(1);
     D3dSetSrcBlend(D3DBLEND_SRCALPHA);
-    D3dSetDestBlend(pool->mAdditive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+    D3dSetDestBlend(additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
     D3dSetColorOp(0, D3DTOP_MODULATE);
     D3dSetColorArg1(0, D3DTA_TEXTURE);
     D3dSetColorArg2(0, D3DTA_DIFFUSE);
@@ -197,6 +203,5 @@ int ParticlePool::SetStates(void* arg)
     D3dSetAlphaTestEnable(1);
     D3dSetAlphaRef(kAlphaRef);
     D3dSetAlphaFunc(D3DCMP_GREATER);
-    D3dSetTexture(0, pool->mTexture);
-    return 0;
+    D3dSetTexture(0, texture);
 }

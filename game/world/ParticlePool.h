@@ -8,6 +8,9 @@
 
 struct BBox;
 
+// The sprite states of particle groups: additive or inverse-source-alpha blending, texture x diffuse.
+void ParticleSetStates(int texture, int additive);
+
 struct Particle
 {
     Vec3 pos;
