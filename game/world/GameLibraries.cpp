@@ -1,6 +1,7 @@
 #include "GameLibraries.h"
 
 #include "Buggy1.h"
+#include "Bullet.h"
 #include "CloudDome.h"
 #include "CullNode2d.h"
 #include "Environment.h"
@@ -9,6 +10,7 @@
 #include "FlySwarm.h"
 #include "ForceEmitter.h"
 #include "GrassPatch.h"
+#include "Light.h"
 #include "LightBeam.h"
 #include "LocalRain.h"
 #include "MowerData.h"
@@ -53,6 +55,8 @@ const ScriptClassEntry kGameClasses[] = {
     {"LightBeam", LightBeam::Proc},
     {"ForceEmitter", ForceEmitter::Proc},
     {"RadialEfx", RadialEfx::Proc},
+    {"Bullet1", Bullet1::Proc},
+    {"Light", Light::Proc},
 };
 
 int gClassesAdded = 0;
