@@ -43,6 +43,8 @@ Entity.CreateClass(ForceEmitter, dataFolder, 0)
 Entity.CreateClass(RadialEfx, dataFolder, 0)
 Entity.CreateClass(Bullet1, dataFolder, 0)
 Entity.CreateClass(Light, dataFolder, 0)
+Entity.CreateClass(StaticObject, dataFolder, 0)
+Entity.CreateClass(BannerModel, dataFolder, 0)
 
 -- The menu controls beyond the four the game registers at start.
 Entity.CreateClass(TextButton, dataFolder, 0)

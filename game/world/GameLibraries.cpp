@@ -1,5 +1,6 @@
 #include "GameLibraries.h"
 
+#include "BannerModel.h"
 #include "Buggy1.h"
 #include "Bullet.h"
 #include "CloudDome.h"
@@ -23,6 +24,7 @@
 #include "ScriptClassTable.h"
 #include "SkyBox.h"
 #include "SkyDome.h"
+#include "StaticObject.h"
 #include "Sun.h"
 #include "Terrain.h"
 #include "Terrain2.h"
@@ -57,6 +59,8 @@ const ScriptClassEntry kGameClasses[] = {
     {"RadialEfx", RadialEfx::Proc},
     {"Bullet1", Bullet1::Proc},
     {"Light", Light::Proc},
+    {"StaticObject", StaticObject::Proc},
+    {"BannerModel", BannerModel::Proc},
 };
 
 int gClassesAdded = 0;
