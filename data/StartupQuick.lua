@@ -43,6 +43,19 @@ Entity.CreateClass(CameraTrack, dataFolder, 0)
 Entity.CreateClass(CameraWaypoint, dataFolder, 0)
 Entity.CreateClass(WaypointCamera, dataFolder, 0)
 
+-- The effects and props.
+Entity.CreateClass(ParticleSpray, dataFolder, 0)
+Entity.CreateClass(Flare, dataFolder, 0)
+Entity.CreateClass(FlashEffect, dataFolder, 0)
+Entity.CreateClass(FlySwarm, dataFolder, 0)
+Entity.CreateClass(LightBeam, dataFolder, 0)
+Entity.CreateClass(ForceEmitter, dataFolder, 0)
+Entity.CreateClass(RadialEfx, dataFolder, 0)
+Entity.CreateClass(Bullet1, dataFolder, 0)
+Entity.CreateClass(Light, dataFolder, 0)
+Entity.CreateClass(StaticObject, dataFolder, 0)
+Entity.CreateClass(BannerModel, dataFolder, 0)
+
 -- The menu controls beyond the four the game registers at start.
 Entity.CreateClass(TextButton, dataFolder, 0)
 Entity.CreateClass(Highlight, dataFolder, 0)

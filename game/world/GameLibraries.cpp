@@ -1,27 +1,38 @@
 #include "GameLibraries.h"
 
+#include "BannerModel.h"
 #include "Buggy1.h"
+#include "Bullet.h"
 #include "Camera.h"
 #include "CameraTrack.h"
 #include "CameraWaypoint.h"
 #include "CloudDome.h"
 #include "CullNode2d.h"
 #include "Environment.h"
+#include "Flare.h"
+#include "FlashEffect.h"
+#include "FlySwarm.h"
+#include "ForceEmitter.h"
 #include "GameCameras.h"
 #include "GrassPatch.h"
+#include "Light.h"
+#include "LightBeam.h"
 #include "LocalRain.h"
 #include "MowerData.h"
 #include "OrthoCamera.h"
+#include "ParticleSpray.h"
 #include "Particles.h"
 #include "Race.h"
 #include "RaceRacer.h"
 #include "RacingPhysics.h"
+#include "RadialEfx.h"
 #include "ScriptClassTable.h"
 #include "ShadowBuilder.h"
 #include "SkyBox.h"
 #include "SkyDome.h"
 #include "SoundEntity.h"
 #include "SpringCamera.h"
+#include "StaticObject.h"
 #include "Sun.h"
 #include "Terrain.h"
 #include "Terrain2.h"
@@ -48,6 +59,15 @@ const ScriptClassEntry kGameClasses[] = {
     {"Water", Water::Proc},
     {"Environment", Environment::Proc},
     {"LocalRain", LocalRain::Proc},
+    {"SkyBox1", SkyBox::Proc},
+    {"SkyDome", SkyDome::Proc},
+    {"CloudDome2", CloudDome::Proc},
+    {"CloudGrid", CloudGrid::Proc},
+    {"LensFlare", LensFlare::Proc},
+    {"Sun", Sun::Proc},
+    {"Tree", Tree::Proc},
+    {"GrassMesh", GrassMesh::Proc},
+    {"GrassPatch", GrassPatch::Proc},
     {"Sound", SoundEntity::Proc},
     {"ISound", IntervalSound::Proc},
     {"TrackCamera", TrackCamera::Proc},
@@ -58,6 +78,17 @@ const ScriptClassEntry kGameClasses[] = {
     {"WaypointCamera", WaypointCamera::Proc},
     {"OrthoCamera", OrthoCamera::Proc},
     {"ShadowBuilder", ShadowBuilder::Proc},
+    {"ParticleSpray", ParticleSpray::Proc},
+    {"Flare", Flare::Proc},
+    {"FlashEffect", FlashEffect::Proc},
+    {"FlySwarm", FlySwarm::Proc},
+    {"LightBeam", LightBeam::Proc},
+    {"ForceEmitter", ForceEmitter::Proc},
+    {"RadialEfx", RadialEfx::Proc},
+    {"Bullet1", Bullet1::Proc},
+    {"Light", Light::Proc},
+    {"StaticObject", StaticObject::Proc},
+    {"BannerModel", BannerModel::Proc},
 };
 
 void RegisterStartupCameras(const char* dataFolder)

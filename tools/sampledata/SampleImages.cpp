@@ -85,6 +85,10 @@ const SampleTexture kTextures[] = {
     {"Glare.dds", 128, 128, PaintGlare, 0},
     {"Lens Flare 1.dds", 64, 64, PaintFlare, 0},
     {"Lens Flare 2.dds", 64, 64, PaintFlare, 1},
+    {"SignalFlareFlare.dds", 32, 32, PaintFlare, 1},
+    {"ParticleTwinkle.dds", 16, 16, PaintFlare, 1},
+    {"Flare1.dds", 32, 32, PaintFlare, 1},
+    {"Fly.dds", 8, 8, PaintDirtClod, 0},
     {"Grass\\GrassAtlas.dds", 128, 128, PaintGrassAtlas, 0},
     // The water's caustic frames.
     {"Caustic1\\Test_000.dds", 64, 64, PaintCaustic, 0},

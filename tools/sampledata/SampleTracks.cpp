@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 namespace
 {
@@ -51,6 +52,13 @@ constexpr int kStartColour = 4;
 constexpr int kGridSlots = 8;
 constexpr float kTreeSetBack = 14.0f;
 constexpr float kTreeSpacing = 45.0f;
+constexpr int kStartFences = 4;
+constexpr float kFenceLength = 16.0f;
+constexpr float kFenceSetBack = 3.0f;
+constexpr int kCones = 6;
+constexpr float kConeStart = 40.0f;
+constexpr float kConeSpacing = 25.0f;
+constexpr float kPlatformSetBack = 8.0f;
 constexpr float kGrassBandInner = 2.5f;
 constexpr float kGrassBandOuter = 11.0f;
 constexpr float kGrassBladeCover = 0.22f;
@@ -738,6 +746,46 @@ struct EntityWriter
         Key(&sections, "maxDist", "120");
     }
 
+    void Prop(const char* name, const char* model, const SampleCoursePoint& p, float yaw)
+    {
+        Line(name, "StaticObject");
+        Section(name);
+        Position(p.x, p.z);
+        Key(&sections, "yaw", Number(WrapAngle(yaw), 4));
+        Key(&sections, "modelFile", model);
+    }
+
+    // Fences along both sides of the start, cones on the edges further on, signs and a camera platform.
+    void Props()
+    {
+        list += "// trackside props\n";
+        const float edge = course.track->halfWidth;
+        const float along = -std::numbers::pi_v<float> / 2;
+        char name[32];
+        for (int k = 0; k < kStartFences; ++k)
+        {
+            SampleCoursePoint c =
+                SampleCourseAt(course, WrapS(course, kFenceLength * ((float)(k / 2) - 0.5f)));
+            snprintf(name, sizeof name, "Fence%02i", k);
+            Prop(name, "Models\\FenceOrange16.md3",
+                 Beside(c, (k & 1) ? edge + kFenceSetBack : -edge - kFenceSetBack), c.heading + along);
+        }
+        for (int k = 0; k < kCones; ++k)
+        {
+            SampleCoursePoint c = SampleCourseAt(course, WrapS(course, kConeStart + kConeSpacing * k));
+            snprintf(name, sizeof name, "Cone%02i", k);
+            Prop(name, "Models\\TrafficCone.md3", Beside(c, (k & 1) ? edge : -edge), 0.0f);
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            SampleCoursePoint c = SampleCourseAt(course, course.length * (0.3f + 0.4f * k));
+            snprintf(name, sizeof name, "Sign%02i", k);
+            Prop(name, "Models\\SignGeneric.md3", Beside(c, edge + kFenceSetBack), c.heading);
+        }
+        SampleCoursePoint c = SampleCourseAt(course, course.length / 4);
+        Prop("CameraPlatform", "Models\\CameraPlatform.md3", Beside(c, -edge - kPlatformSetBack), c.heading);
+    }
+
     void Grass()
     {
         list += "// grass in bands beside the course\n";
@@ -981,6 +1029,7 @@ int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::stri
     w.Lanes(stations);
     w.Grid(stations);
     w.Trees();
+    w.Props();
     w.Grass();
     w.Cameras();
     w.Intro();

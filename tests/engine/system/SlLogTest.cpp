@@ -1,8 +1,10 @@
 #include "SlLog.h"
 
+#include "TestEnvironment.h"
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -59,10 +61,11 @@ class SlLogTest : public ::testing::Test
 };
 } // namespace
 
-// Every test below restores the settings it changes, so these are still the start-up values.
+// Every test below restores the settings it changes, so these are still the start-up values (but the mask,
+// which the test environment switches off before main).
 TEST(SlLogDefaults, AllLevelsToDebugTxtOnly)
 {
-    EXPECT_EQ(-1, SlLogGetMask());
+    EXPECT_EQ(-1, gTestLogMaskAtStart);
     EXPECT_EQ(SL_LOG_TO_FILE, SlLogGetOutputs());
     EXPECT_STREQ("Debug.txt", SlLogGetFile());
 }

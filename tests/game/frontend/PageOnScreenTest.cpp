@@ -32,11 +32,10 @@ constexpr float kRowY[3] = {140.0f, 175.0f, 210.0f};
 class WindowApp : public Application
 {
   public:
-    int Init() override
-    {
-        mAllowMultipleInstances = 1;
-        return 0;
-    }
+    // Before Create's single-instance check: games of other test folders may be running.
+    WindowApp() { mAllowMultipleInstances = 1; }
+
+    int Init() override { return 0; }
 };
 
 struct Fonts

@@ -87,10 +87,12 @@ int Differing(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
 class FramesApp : public GameApplication
 {
   public:
+    // Before Create's single-instance check: games of other test folders may be running.
+    FramesApp() { mAllowMultipleInstances = 1; }
+
     int Init() override
     {
         int r = GameApplication::Init();
-        mAllowMultipleInstances = 1;
         mWindowed = 1;
         mWinWidth = kWidth;
         mWinHeight = kHeight;
@@ -163,6 +165,16 @@ class RaceFramesTest : public ::testing::Test
         game->StartRace();
         for (int i = 0; i < players; ++i)
             ASSERT_NE(racerun::MowerOf(game, i), nullptr) << i;
+        HideSky();
+    }
+
+    // The sky has frame tests of its own; here the clear colour marks what lies above the horizon.
+    void HideSky()
+    {
+        game->mWorld.drawSky = 0;
+        for (const char* name : {"Clouds", "Sun"})
+            if (Ent* e = EntFindName(game->mWorldNode, name))
+                EntSend(e, EntMsg::SetVisible, 0, EntArgFromInt(0));
     }
 
     void SetRig(int player, int mode)

@@ -1,4 +1,5 @@
 #include "D3dReadBack.h"
+#include "FrontEndLibrary.h"
 #include "Game.h"
 #include "GameDevice.h"
 #include "GameLibraries.h"
@@ -6,6 +7,7 @@
 #include "I3dModelRegistry.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
+#include "ScriptClassTable.h"
 #include "SlFile.h"
 #include "SlLog.h"
 #include "SlSystem.h"
@@ -144,6 +146,25 @@ TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
     for (const auto& [name, count] : registered)
         EXPECT_EQ(count, 1) << name;
     EXPECT_EQ(registered.count("Buggy1"), 1u);
+
+    // A class the program does not bind is a nil global that the script passes over: each must be bound.
+    GameInstallLibraries();
+    GameInstallFrontEnd();
+    std::ifstream script(std::string(TB_SAMPLE_SOURCES) + "/StartupQuick.lua");
+    ASSERT_TRUE(script.good());
+    const std::string create = "Entity.CreateClass(";
+    int named = 0;
+    while (std::getline(script, line))
+    {
+        if (line.rfind(create, 0) != 0)
+            continue;
+        std::string global = line.substr(create.size(), line.find(',') - create.size());
+        ++named;
+        EXPECT_NE(ScriptClassTableFindGlobal(global.c_str()), nullptr) << global << " is not bound";
+    }
+    EXPECT_GT(named, 30);
+    GameRemoveFrontEnd();
+    GameRemoveLibraries();
 
     unlink(data.c_str());
     remove((folder + "Debug.txt").c_str());
