@@ -5,6 +5,13 @@
 #include "CullNode2d.h"
 #include "Environment.h"
 #include "GrassPatch.h"
+#include "HudGearShift.h"
+#include "HudLapInfo.h"
+#include "HudLapTimes.h"
+#include "HudOffTrack.h"
+#include "HudRacerList.h"
+#include "HudSpeedometer.h"
+#include "HudTrackMap.h"
 #include "LocalRain.h"
 #include "MowerData.h"
 #include "Particles.h"
@@ -27,10 +34,25 @@
 namespace
 {
 const ScriptClassEntry kGameClasses[] = {
-    {"CullNode2d", CullNode2d::Proc}, {"Particles", Particles::Proc},     {"Terrain", Terrain::Proc},
-    {"Terrain2", Terrain2::Proc},     {"TrackZone", TrackZone::Proc},     {"Trigger", Trigger::Proc},
-    {"Waypoint", Waypoint::Proc},     {"Buggy1", Buggy1::Proc},           {"Race", Race::Proc},
-    {"Water", Water::Proc},           {"Environment", Environment::Proc}, {"LocalRain", LocalRain::Proc},
+    {"CullNode2d", CullNode2d::Proc},
+    {"Particles", Particles::Proc},
+    {"Terrain", Terrain::Proc},
+    {"Terrain2", Terrain2::Proc},
+    {"TrackZone", TrackZone::Proc},
+    {"Trigger", Trigger::Proc},
+    {"Waypoint", Waypoint::Proc},
+    {"Buggy1", Buggy1::Proc},
+    {"Race", Race::Proc},
+    {"Water", Water::Proc},
+    {"Environment", Environment::Proc},
+    {"LocalRain", LocalRain::Proc},
+    {"HudLapInfo", HudLapInfo::Proc},
+    {"HudLapTimes", HudLapTimes::Proc},
+    {"HudRacerList", HudRacerList::Proc},
+    {"HudOffTrack", HudOffTrack::Proc},
+    {"HudSpeedometer", HudSpeedometer::Proc},
+    {"HudGearShift", HudGearShift::Proc},
+    {"HudTrackMap", HudTrackMap::Proc},
 };
 
 int gClassesAdded = 0;

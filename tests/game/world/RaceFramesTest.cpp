@@ -151,6 +151,8 @@ class RaceFramesTest : public ::testing::Test
         game->StartRace();
         for (int i = 0; i < players; ++i)
             ASSERT_NE(racerun::MowerOf(game, i), nullptr) << i;
+        // These frames compare the scenery and the mowers; the panels over them have frames of their own.
+        game->mWorld.drawHud = 0;
     }
 
     void SetRig(int player, int mode)
