@@ -38,6 +38,14 @@ void OverlayStates()
     D3dSetAlphaOp(1, D3DTOP_DISABLE);
 }
 
+// The world's depth and culling states again, so that the next frame's scenery finds them as it left them.
+void WorldStates()
+{
+    D3dSetZFunc(D3DCMP_LESSEQUAL);
+    D3dSetZWriteEnable(1);
+    D3dSetCullMode(D3DCULL_CCW);
+}
+
 void VertexColourStage()
 {
     D3dSetColorOp(0, D3DTOP_SELECTARG1);
@@ -63,6 +71,27 @@ int BandVertex(float x, float y, uint32_t colour)
     return r;
 }
 
+// Two quads over the four x positions, the top row at y0 and the bottom row at y1.
+int DrawBand(const float* xs, const uint32_t* cs, float y0, float y1)
+{
+    if (D3dDynamicVbLock(kBandVertices) != 0)
+        return -1;
+    int r = 0;
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 4; ++i)
+            r |= BandVertex(xs[i], row ? y1 : y0, cs[i]);
+    r |= D3dDynamicVbUnlock();
+    uint16_t* indices = D3dDynamicIbLock(kBandTriangles * 3);
+    if (!indices)
+        return -1;
+    for (int i = 0; i < kBandTriangles * 3; ++i)
+        indices[i] = kBandIndices[i];
+    r |= D3dDynamicIbUnlock();
+    if (r != 0 || D3dDynamicVbBind() != 0 || D3dDynamicIbBind() != 0)
+        return -1;
+    return D3dDrawIndexed(D3DPT_TRIANGLELIST, kBandTriangles, kBandVertices);
+}
+
 class DeviceCanvas : public HudCanvas
 {
   public:
@@ -72,7 +101,6 @@ class DeviceCanvas : public HudCanvas
         D3dSetWorldMatrix(&kMat4Identity);
         D3dSetViewMatrix(&kMat4Identity);
         D3dSetProjMatrix(Mat4OrthoPixels(&p, w > 0 ? w : 1, h > 0 ? h : 1));
-        OverlayStates();
     }
 
     void UnitProjection() override
@@ -80,7 +108,6 @@ class DeviceCanvas : public HudCanvas
         Mat4 p;
         D3dSetViewMatrix(&kMat4Identity);
         D3dSetProjMatrix(Mat4Ortho(&p, 1.0f, 1.0f, kUnitOrthoNear, kUnitOrthoFar));
-        OverlayStates();
     }
 
     void Band(float x0, float y0, float x1, float y1, float xm, uint32_t c1, uint32_t c2, uint32_t c3,
@@ -88,28 +115,16 @@ class DeviceCanvas : public HudCanvas
     {
         const float xs[4] = {x0, xm, xm, x1};
         const uint32_t cs[4] = {c1, mirrored ? c2 : c1, mirrored ? c3 : c2, c3};
+        OverlayStates();
         VertexColourStage();
         D3dSetTexture(0, -1);
-        if (D3dDynamicVbLock(kBandVertices) != 0)
-            return;
-        int r = 0;
-        for (int row = 0; row < 2; ++row)
-            for (int i = 0; i < 4; ++i)
-                r |= BandVertex(xs[i], row ? y1 : y0, cs[i]);
-        r |= D3dDynamicVbUnlock();
-        uint16_t* indices = D3dDynamicIbLock(kBandTriangles * 3);
-        if (!indices)
-            return;
-        for (int i = 0; i < kBandTriangles * 3; ++i)
-            indices[i] = kBandIndices[i];
-        r |= D3dDynamicIbUnlock();
-        if (r != 0 || D3dDynamicVbBind() != 0 || D3dDynamicIbBind() != 0)
-            return;
-        D3dDrawIndexed(D3DPT_TRIANGLELIST, kBandTriangles, kBandVertices);
+        DrawBand(xs, cs, y0, y1);
+        WorldStates();
     }
 
     void Sprite(const HudSprite& s) override
     {
+        OverlayStates();
         SpriteStage(s.mode);
         D3dSetTextureFactor(s.factor);
         D3dSetTexture(0, s.texture);
@@ -121,6 +136,7 @@ class DeviceCanvas : public HudCanvas
         D3dSetWorldMatrix(&kMat4Identity);
         D3dSetMinFilter(0, D3DTEXF_LINEAR);
         D3dSetMagFilter(0, D3DTEXF_LINEAR);
+        WorldStates();
     }
 
     void Text(TextFont* font, float x, float y, float scale, uint32_t colour, TextAlign align,
@@ -128,12 +144,14 @@ class DeviceCanvas : public HudCanvas
     {
         if (!font || !text)
             return;
+        OverlayStates();
         font->SetScale(scale, scale);
         font->hAlign = align;
         font->vAlign = TEXT_ALIGN_TOP;
         font->DrawTextColored(x, y, colour, text);
         font->SetScale(1.0f, 1.0f);
         font->hAlign = TEXT_ALIGN_LEFT;
+        WorldStates();
     }
 };
 
