@@ -12,6 +12,7 @@
 #include "Profile.h"
 #include "TextFont.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -227,5 +228,58 @@ TEST_F(MowerWithoutSpraysTest, TheMowerStillRaces)
     EXPECT_TRUE(BodiesFinite(m));
     hudtest::Recorder rec;
     EXPECT_EQ(m->RenderOverlay(), 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MowerHudTest, RacerListRowsAreBoundedAndSkipEmptySlots)
+{
+    Buggy1* m = LocalMower();
+    ASSERT_NE(m, nullptr);
+    Buggy1* other = AddMower(1, "Other");
+    ASSERT_NE(other, nullptr);
+    const char16_t name[] = u"Rival";
+    std::copy(name, name + 6, other->mRacerName);
+    std::copy(name, name + 6, m->mRacerName);
+    RacerSlot slots[kRacerSlots] = {};
+    slots[0].entity = other;
+    slots[0].position = 1;
+    slots[3].entity = m;
+    slots[3].position = 0;
+    HudRacerList* list = m->HudChild<HudRacerList>(MOWER_HUD_RACER_LIST);
+    ASSERT_NE(list, nullptr);
+    list->mSlots = slots;
+    list->mVisible = 1;
+    hudtest::Recorder rec;
+    struct Case
+    {
+        int count, rows, names;
+    };
+    const Case cases[] = {{1, 1, 0}, {2, 2, 1}, {12, 12, 2}, {14, 12, 2}, {-1, 0, 0}};
+    for (const Case& c : cases)
+    {
+        list->mCount = c.count;
+        rec.Clear();
+        list->RenderOverlay();
+        EXPECT_EQ(list->Rows(), c.rows) << c.count;
+        EXPECT_EQ(rec.bands.size(), c.rows >= 2 ? 1u : 0u) << c.count << ": a one-racer race has no list";
+        EXPECT_EQ((int)rec.texts.size(), c.names) << c.count;
+    }
+    list->mCount = 12;
+    for (int i = 0; i < 60; ++i)
+    {
+        rec.Clear();
+        list->RenderOverlay();
+        list->Update(1.0f / 60, 16);
+    }
+    ASSERT_EQ(rec.texts.size(), 2u);
+    const float line = mFont.lineAdvance - 2;
+    const float top = 480 - 24 - line * 12;
+    EXPECT_EQ(rec.texts[0].colour, kHudListColour);
+    EXPECT_NEAR(rec.texts[0].y, top + line, 0.5f) << "second place in the second row";
+    EXPECT_EQ(rec.texts[1].colour, kHudListOwnColour) << "the owner in yellow";
+    EXPECT_NEAR(rec.texts[1].y, top, 0.5f);
+    EXPECT_EQ(rec.texts[1].text, u"Rival");
 }
 } // namespace
