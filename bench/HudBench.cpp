@@ -31,10 +31,12 @@ constexpr uint32_t kAllPanels = kHudSpeedometer | kHudRacerList | kHudLapTimes |
 class BenchApp : public GameApplication
 {
   public:
+    // The single-instance check runs before Init: a game another test or program runs meanwhile must
+    // not stop this one.
+    BenchApp() { mAllowMultipleInstances = 1; }
     int Init() override
     {
         int r = GameApplication::Init();
-        mAllowMultipleInstances = 1;
         mWindowed = 1;
         mWinWidth = kW;
         mWinHeight = kH;

@@ -80,10 +80,12 @@ int Differing(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
 class FramesApp : public GameApplication
 {
   public:
+    // The single-instance check runs before Init: a game another test or program runs meanwhile must
+    // not stop this one.
+    FramesApp() { mAllowMultipleInstances = 1; }
     int Init() override
     {
         int r = GameApplication::Init();
-        mAllowMultipleInstances = 1;
         mWindowed = 1;
         mWinWidth = kWidth;
         mWinHeight = kHeight;
@@ -99,6 +101,7 @@ class HudFramesTest : public ::testing::Test
     {
         ASSERT_TRUE(Win32HasDisplay()) << "the frames need a display (run under xvfb-run)";
         ASSERT_EQ(mLock.Acquire(), 0);
+        mLock.StartClean();
         mFolder = mLock.Folder();
         std::string data = mFolder + "Data";
         unlink(data.c_str());

@@ -79,6 +79,9 @@ int Differing(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
 class FramesApp : public GameApplication
 {
   public:
+    // The single-instance check runs before Init: a game another test or program runs meanwhile must
+    // not stop this one.
+    FramesApp() { mAllowMultipleInstances = 1; }
     int Init() override
     {
         int r = GameApplication::Init();
