@@ -310,4 +310,42 @@ TEST_F(HudFramesTest, FourViewportsEachShowTheirOwnPanels)
             EXPECT_GT(Differing(with, without, a.x0, a.y0, a.x1, a.y1), 60) << v << " " << a.what;
     }
 }
+// The rider's skinned mesh, averaged across, after the side lean has moved to lean in small steps, as
+// the steering moves it, and held there for half a second.
+float RiderMeanX(Buggy1* m, float lean)
+{
+    float now = m->mDrive.mControls.mLeanSide.GetValue();
+    m->mDrive.mControls.mLeanFwd.Reset(0);
+    for (int i = 0; i < 90; ++i)
+    {
+        now += std::clamp(lean - now, -0.05f, 0.05f);
+        m->mDrive.mControls.mLeanSide.Reset(now);
+        m->UpdateRider(kFrame);
+    }
+    std::vector<float> v((size_t)m->mRiderInstance->DrawMeshVertexCount() * 8);
+    int n = m->mRiderInstance->Skin(v.data(), (int)v.size() / 8);
+    float sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += v[(size_t)i * 8];
+    return n > 0 ? sum / n : NAN;
+}
+
+TEST_F(HudFramesTest, TheRiderLeansWithTheSteering)
+{
+    BuildRace(1);
+    SettleTo(0.5f);
+    Buggy1* m = racerun::MowerOf(game, 0);
+    ASSERT_NE(m->mRiderInstance, nullptr);
+    ASSERT_GT(m->mRiderInstance->DrawMeshVertexCount(), 0);
+    const float upright = RiderMeanX(m, 0);
+    const float right = RiderMeanX(m, 0.8f);
+    Frame leanRight = Draw("HudFrameRiderLeanRight");
+    const float left = RiderMeanX(m, -0.8f);
+    Frame leanLeft = Draw("HudFrameRiderLeanLeft");
+    ASSERT_TRUE(std::isfinite(upright) && std::isfinite(right) && std::isfinite(left));
+    EXPECT_LT((right - upright) * (left - upright), 0) << "the two leans go to opposite sides";
+    EXPECT_GT(std::fabs(right - left), 0.01f);
+    EXPECT_GT(Differing(leanRight, leanLeft, kWidth / 2 - 160, 0, kWidth / 2 + 160, kHeight / 2), 200)
+        << "the frames show it";
+}
 } // namespace
