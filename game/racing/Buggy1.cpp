@@ -207,6 +207,9 @@ int Buggy1::OnCreate(Ent* node)
     mRig.SetMode(mRigMode);
     delete mRiderInstance;
     mRiderInstance = gRiderSet ? gRiderSet->CreateInstance() : nullptr;
+    mImpactCooldown = 0;
+    CreateHud();
+    CreateSprays();
     return 1;
 }
 
@@ -417,6 +420,10 @@ int Buggy1::Destroy()
 {
     for (Ent* child = mNode ? mNode->firstChild : nullptr; child; child = child->next)
         EntMarkDead(child);
+    for (Ent*& e : mHud)
+        e = nullptr;
+    for (Ent*& e : mSprays)
+        e = nullptr;
     EndSounds();
     DestroyBodies();
     RacerList::Remove(this);
@@ -620,6 +627,8 @@ int Buggy1::Update(float dt, int)
         RunPlayerControls(dt);
     mDrive.ShapeControls(dt);
     UpdateWorldMatrix();
+    UpdateEngineSound();
+    UpdateLanding();
     UpdateCamera(dt);
     mDrive.UpdateGearbox(dt);
     mDrive.UpdateGrip(Rules().developer);
@@ -630,9 +639,13 @@ int Buggy1::Update(float dt, int)
             Respawn();
         if (mChassis)
             mChassis->mTouched = 0;
+        UpdateSprays();
         mDrive.UpdateWheelSlips();
         mDrive.UpdateEngineSpeed();
     }
+    UpdateRumble();
+    UpdateRider(dt);
+    UpdateImpacts(dt);
     for (int i = 0; i < kMowerWheelCount; ++i)
     {
         if (!mWheels[i])

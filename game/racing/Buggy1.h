@@ -13,6 +13,7 @@
 #include "MowerBodies.h"
 #include "MowerControls.h"
 #include "MowerSpec.h"
+#include "MowerSprays.h"
 #include "PhysGroup.h"
 #include "RaceRacer.h"
 #include "SoundSystem.h"
@@ -96,6 +97,17 @@ constexpr int kMowerKeyMaxZoneId = 97;
 // Half the spacing of the height samples that give the ground normal.
 constexpr float kMowerNormalSpan = 0.5f;
 
+// The head-up display children every mower makes, in the order they are made.
+enum MowerHudChild
+{
+    MOWER_HUD_LAP_INFO = 0,
+    MOWER_HUD_LAP_TIMES = 1,
+    MOWER_HUD_OFF_TRACK = 2,
+    MOWER_HUD_SPEEDOMETER = 3,
+    MOWER_HUD_RACER_LIST = 4,
+    MOWER_HUD_COUNT = 5,
+};
+
 // What the game sets for every mower: its "developer" and "ignoreZones" variables and the race's laps.
 struct MowerRaceRules
 {
@@ -135,6 +147,10 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     int GetView(View* view) override;
     int Render() override;
     int GameEvent(int kind, int value) override;
+    // Feeds the head-up display children by the HUD mode's mask, or draws the developer readout.
+    int RenderOverlay() override;
+    // Pad-state events for the mower's pad and, in developer mode, the developer keys.
+    int OnInput(SlInputEvent* ev) override;
     // -1: a computer racer; 0 .. 3: a local player's pad.
     void SetController(int controller) override;
     // The shift sounds, through PlaySound.
@@ -180,6 +196,25 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     void DrawRider(const Mat4* model);
     // The texture of the mower's jersey, -1 for none.
     int JerseyTexture() const;
+
+    // Presentation (MowerEffects.cpp, MowerOverlay.cpp).
+    void CreateHud();
+    void CreateSprays();
+    void UpdateEngineSound();
+    void UpdateLanding();
+    void UpdateSprays();
+    void UpdateRumble();
+    void UpdateRider(float dt);
+    void UpdateImpacts(float dt);
+    // The child's object when it is still a live child of that class, else NULL.
+    template <class T> T* HudChild(int child) const;
+    void FeedHud(uint32_t mask);
+    void DrawDeveloperReadout();
+    void DeveloperKey(int scanCode);
+    void UsePreset(int preset);
+    void ZeroVelocities();
+    // The largest x, y and z decelerations the impact test has seen, for every mower.
+    static Vec3& ImpactStats();
 
     // Race tracking.
     void TrackZones(float dt);
@@ -270,6 +305,10 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     SoundVoiceRef mCrankVoice;
     uint8_t mTouchedPrev[kMowerWheelCount] = {};
     Vec3 mPrevLocalVel = {0, 0, 0};
+    float mImpactCooldown = 0;
+    uint8_t mDrawBodies = 0;
+    Ent* mSprays[MOWER_SPRAY_COUNT] = {};
+    Ent* mHud[MOWER_HUD_COUNT] = {};
 
     TrackZone* mCurrentZone = nullptr;
     int32_t mZoneState = TZS_NOCURRENT;

@@ -11,12 +11,14 @@
 #include "ModelInstance.h"
 #include "ModelSet.h"
 #include "MowerData.h"
+#include "PhysObject.h"
 
 #include <cstring>
 #include <initializer_list>
 
 namespace
 {
+constexpr uint32_t kMowerBodyColour = 0xFF00FFFF;
 void Translate(Mat4* m, const Vec3* t)
 {
     m->m[3][0] += t->x;
@@ -112,5 +114,9 @@ int Buggy1::Render()
         DrawModel(&model);
     if (RiderSwitch() && mRiderInstance && !ownCockpit)
         DrawRider(&model);
+    if (mDrawBodies)
+        for (PhysObject* o : {mChassis, mRider, mWheels[0], mWheels[1], mWheels[2], mWheels[3]})
+            if (o)
+                o->DebugDraw(kMowerBodyColour);
     return 1;
 }

@@ -15,6 +15,13 @@
 #include "ForceEmitter.h"
 #include "GameCameras.h"
 #include "GrassPatch.h"
+#include "HudGearShift.h"
+#include "HudLapInfo.h"
+#include "HudLapTimes.h"
+#include "HudOffTrack.h"
+#include "HudRacerList.h"
+#include "HudSpeedometer.h"
+#include "HudTrackMap.h"
 #include "Light.h"
 #include "LightBeam.h"
 #include "LocalRain.h"
@@ -89,6 +96,13 @@ const ScriptClassEntry kGameClasses[] = {
     {"Light", Light::Proc},
     {"StaticObject", StaticObject::Proc},
     {"BannerModel", BannerModel::Proc},
+    {"HudLapInfo", HudLapInfo::Proc},
+    {"HudLapTimes", HudLapTimes::Proc},
+    {"HudRacerList", HudRacerList::Proc},
+    {"HudOffTrack", HudOffTrack::Proc},
+    {"HudSpeedometer", HudSpeedometer::Proc},
+    {"HudGearShift", HudGearShift::Proc},
+    {"HudTrackMap", HudTrackMap::Proc},
 };
 
 void RegisterStartupCameras(const char* dataFolder)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 namespace
 {
@@ -55,6 +56,8 @@ void PaintHudParts(SampleImage* img, int variant);
 void PaintCloud(SampleImage* img, int variant);
 void PaintDirtClod(SampleImage* img, int variant);
 void PaintBanner(SampleImage* img, int variant);
+void PaintSmokePuff(SampleImage* img, int variant);
+void PaintGearShift(SampleImage* img, int variant);
 
 void PaintSunDisc(SampleImage* img, int);
 void PaintGlare(SampleImage* img, int);
@@ -73,6 +76,9 @@ const SampleTexture kTextures[] = {
     {"HUD_parts.dds", 512, 256, PaintHudParts, 0},
     {"Cloud2a.dds", 256, 256, PaintCloud, 0},
     {"DirtClod.dds", 32, 32, PaintDirtClod, 0},
+    // The mowers' dust and the gear strip of the "HudGearShift" dial.
+    {"Smoke Trail 1.dds", 64, 64, PaintSmokePuff, 0},
+    {"HUDGearShift.dds", 128, 256, PaintGearShift, 0},
     {"Models\\Banners\\BannerZorvel.dds", 256, 64, PaintBanner, 0},
     {"Models\\Banners\\BannerGrassGrip.dds", 256, 64, PaintBanner, 1},
     {"Models\\Banners\\BannerClipperJoe.dds", 256, 64, PaintBanner, 2},
@@ -401,6 +407,34 @@ void PaintDirtClod(SampleImage* img, int)
             uint32_t rgb = speck > 0.8f ? 0x4A3520 : 0x7A5A3A;
             Set(img, x, y, WithAlpha(rgb, (1.0f - d) * 4.0f));
         }
+}
+
+// A soft white puff: the spray's colour tints it.
+void PaintSmokePuff(SampleImage* img, int)
+{
+    float c = img->width / 2.0f;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
+            float fade = std::clamp(1.0f - d, 0.0f, 1.0f);
+            Set(img, x, y, WithAlpha(0xFFFFFF, fade * fade * (0.7f + 0.3f * Lattice(x, y, img->width))));
+        }
+}
+
+// A dark strip with the marks of reverse, neutral, first and second, and a yellow marker below it.
+void PaintGearShift(SampleImage* img, int)
+{
+    constexpr Uv kStrip = {0.227f, 0, 0.543f, 1.0f};
+    constexpr Uv kMarker = {0, 0.773f, 0.225f, 1.0f};
+    FillPart(img, kStrip, 0xE0202020);
+    int x0, y0, x1, y1;
+    Bounds(*img, kStrip, &x0, &y0, &x1, &y1);
+    for (float mark : {0.15f, 0.4f, 0.62f, 0.85f})
+        for (int y = (int)(mark * img->height) - 2; y < (int)(mark * img->height) + 2; ++y)
+            for (int x = x0 + 4; x < x1 - 4; ++x)
+                Set(img, x, y, kWhite);
+    FillPart(img, kMarker, 0xFFF2C230);
 }
 
 // The sponsor's colours in one of three patterns: stripes, a chequered band or diamonds.

@@ -149,4 +149,58 @@ TEST_F(MowerSoundTest, GearChangesPlayOnceAtTheirVolume)
         2.0))
         << "played once: " << playing << " still playing";
 }
+TEST_F(MowerSoundTest, TheEnginesPitchAndVolumeFollowTheThrottle)
+{
+    BuildGround();
+    AddStart(0, kCourseX, 300, 0);
+    Buggy1* m = AddMower(0);
+    ASSERT_NE(m, nullptr);
+    m->mLocal = 1;
+    EntSend(m->mNode, EntMsg::Start);
+    Go(m);
+    Frames(m, m->mStartDelay + 0.1f);
+    SoundVoice* engine = m->mEngineVoice.Get();
+    ASSERT_NE(engine, nullptr);
+    const int own = engine->sample->rate;
+    struct Case
+    {
+        float throttle, rate, volume;
+    };
+    const Case cases[] = {{0, 0.6f, 0.5f}, {0.5f, 1.2f, 0.7f}, {1, 1.8f, 0.9f}, {-1, 1.8f, 0.9f}};
+    for (const Case& c : cases)
+    {
+        m->mDrive.mControls.mThrottle.Reset(c.throttle);
+        m->UpdateEngineSound();
+        EXPECT_NEAR(engine->GetRate(), own * c.rate, 2) << c.throttle;
+        EXPECT_FLOAT_EQ(engine->volume, c.volume) << c.throttle;
+    }
+}
+
+TEST_F(MowerSoundTest, LandingsAndKnocksPlayOnce)
+{
+    BuildGround();
+    Buggy1* m = StartMower(-1);
+    ASSERT_NE(m, nullptr);
+    m->mLocal = 1;
+    for (int i = 0; i < kMowerWheelCount; ++i)
+        m->mTouchedPrev[i] = 0;
+    m->mWheels[MOWER_WHEEL_FL]->mTouched = 1;
+    m->mWheels[MOWER_WHEEL_RR]->mTouched = 1;
+    m->UpdateLanding();
+    EXPECT_EQ(Playing(MowerSoundGet(MOWER_SOUND_LANDING)), 1) << "two wheels in one frame, one sound";
+    m->mTouchedPrev[MOWER_WHEEL_FL] = m->mTouchedPrev[MOWER_WHEEL_RR] = 1;
+    m->UpdateLanding();
+    EXPECT_EQ(Playing(MowerSoundGet(MOWER_SOUND_LANDING)), 1) << "still down: no new sound";
+    const Vec3 stop = {0, 0, 0};
+    m->mChassis->SetLinearVel(&stop);
+    m->mPrevLocalVel = {0, 0, 10};
+    m->UpdateImpacts(0.0f);
+    EXPECT_EQ(Playing(MowerSoundGet(MOWER_SOUND_IMPACT)), 0) << "a frame without time measures nothing";
+    m->UpdateImpacts(1.0f / 60);
+    EXPECT_EQ(Playing(MowerSoundGet(MOWER_SOUND_IMPACT)), 1);
+    EXPECT_FLOAT_EQ(m->mImpactCooldown, 0.75f);
+    m->mPrevLocalVel = {0, 0, 10};
+    m->UpdateImpacts(1.0f / 60);
+    EXPECT_EQ(Playing(MowerSoundGet(MOWER_SOUND_IMPACT)), 1) << "the cooldown holds the next knock";
+}
 } // namespace

@@ -165,10 +165,12 @@ class RaceFramesTest : public ::testing::Test
         game->StartRace();
         for (int i = 0; i < players; ++i)
             ASSERT_NE(racerun::MowerOf(game, i), nullptr) << i;
+        // These frames show the mowers through the rigs: the sky and the panels have frames of their own,
+        // and the clear colour marks what lies above the horizon.
+        game->mWorld.drawHud = 0;
         HideSky();
     }
 
-    // The sky has frame tests of its own; here the clear colour marks what lies above the horizon.
     void HideSky()
     {
         game->mWorld.drawSky = 0;

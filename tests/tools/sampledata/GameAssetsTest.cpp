@@ -56,7 +56,9 @@ const char* const kTextures[] = {"Cursor1.dds",
                                  "Menu\\LockedIcon.dds",
                                  "HUD_parts.dds",
                                  "Cloud2a.dds",
-                                 "DirtClod.dds"};
+                                 "DirtClod.dds",
+                                 "Smoke Trail 1.dds",
+                                 "HUDGearShift.dds"};
 const char* const kSounds[] = {"Sound\\MenuPress.wav", "Sound\\MenuRelease.wav",  "Sound\\MenuLocked.wav",
                                "Sound\\MenuItem.wav",  "Sound\\StartBeep220.wav", "Sound\\StartBeep440.wav",
                                "Sound\\Mixdown.wav",   "Sound\\VsMetal1.wav",     "Sound\\HitGround1.wav",
