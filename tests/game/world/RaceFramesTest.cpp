@@ -87,6 +87,9 @@ int Differing(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
 class FramesApp : public GameApplication
 {
   public:
+    // Set before Create looks for another instance: other test programs' game windows may be open.
+    FramesApp() { mAllowMultipleInstances = 1; }
+
     int Init() override
     {
         int r = GameApplication::Init();
