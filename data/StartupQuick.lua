@@ -45,6 +45,7 @@ Entity.CreateClass(Bullet1, dataFolder, 0)
 Entity.CreateClass(Light, dataFolder, 0)
 Entity.CreateClass(StaticObject, dataFolder, 0)
 Entity.CreateClass(BannerModel, dataFolder, 0)
+Entity.CreateClass(PhyTest, dataFolder, 0)
 
 -- The menu controls beyond the four the game registers at start.
 Entity.CreateClass(TextButton, dataFolder, 0)

@@ -17,6 +17,7 @@
 #include "MowerData.h"
 #include "ParticleSpray.h"
 #include "Particles.h"
+#include "PhyTest.h"
 #include "Race.h"
 #include "RaceRacer.h"
 #include "RacingPhysics.h"
@@ -61,6 +62,7 @@ const ScriptClassEntry kGameClasses[] = {
     {"Light", Light::Proc},
     {"StaticObject", StaticObject::Proc},
     {"BannerModel", BannerModel::Proc},
+    {"PhyTest", PhyTest::Proc},
 };
 
 int gClassesAdded = 0;

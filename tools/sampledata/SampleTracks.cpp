@@ -59,6 +59,9 @@ constexpr int kCones = 6;
 constexpr float kConeStart = 40.0f;
 constexpr float kConeSpacing = 25.0f;
 constexpr float kPlatformSetBack = 8.0f;
+constexpr int kLooseCones = 2;
+constexpr float kLooseSetBack = 1.0f;
+constexpr float kLooseLift = 0.05f;
 constexpr float kGrassBandInner = 2.5f;
 constexpr float kGrassBandOuter = 11.0f;
 constexpr float kGrassBladeCover = 0.22f;
@@ -641,6 +644,20 @@ struct EntityWriter
         Key(&sections, "modelFile", model);
     }
 
+    // A cone the mowers can knock over, resting on the ground.
+    void LooseProp(const char* name, const char* model, const SampleCoursePoint& p)
+    {
+        Line(name, "PhyTest");
+        Section(name);
+        Key(&sections, "x", Number(p.x, 2));
+        Key(&sections, "y", Number(Ground(p.x, p.z) + kLooseLift, 2));
+        Key(&sections, "z", Number(p.z, 2));
+        Key(&sections, "modelFile", model);
+        Key(&sections, "bodyType", "1");
+        Key(&sections, "mass", "5");
+        Key(&sections, "surfaceType", "HayBale");
+    }
+
     // Fences along both sides of the start, cones on the edges further on, signs and a camera platform.
     void Props()
     {
@@ -667,6 +684,12 @@ struct EntityWriter
             SampleCoursePoint c = SampleCourseAt(course, course.length * (0.3f + 0.4f * k));
             snprintf(name, sizeof name, "Sign%02i", k);
             Prop(name, "Models\\SignGeneric.md3", Beside(c, edge + kFenceSetBack), c.heading);
+        }
+        for (int k = 0; k < kLooseCones; ++k)
+        {
+            SampleCoursePoint c = SampleCourseAt(course, course.length * (0.55f + 0.05f * k));
+            snprintf(name, sizeof name, "LooseCone%02i", k);
+            LooseProp(name, "Models\\TrafficCone.md3", Beside(c, edge + kLooseSetBack));
         }
         SampleCoursePoint c = SampleCourseAt(course, course.length / 4);
         Prop("CameraPlatform", "Models\\CameraPlatform.md3", Beside(c, -edge - kPlatformSetBack), c.heading);
