@@ -4,6 +4,7 @@
 #include "Buggy1.h"
 #include "Bullet.h"
 #include "CloudDome.h"
+#include "Creator.h"
 #include "CullNode2d.h"
 #include "Environment.h"
 #include "Flare.h"
@@ -63,6 +64,7 @@ const ScriptClassEntry kGameClasses[] = {
     {"StaticObject", StaticObject::Proc},
     {"BannerModel", BannerModel::Proc},
     {"PhyTest", PhyTest::Proc},
+    {"Creator", Creator::Proc},
 };
 
 int gClassesAdded = 0;
