@@ -47,6 +47,7 @@ Entity.CreateClass(StaticObject, dataFolder, 0)
 Entity.CreateClass(BannerModel, dataFolder, 0)
 Entity.CreateClass(PhyTest, dataFolder, 0)
 Entity.CreateClass(Creator, dataFolder, 0)
+Entity.CreateClass(Chicken, dataFolder, 0)
 
 -- The menu controls beyond the four the game registers at start.
 Entity.CreateClass(TextButton, dataFolder, 0)

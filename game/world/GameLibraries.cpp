@@ -3,6 +3,7 @@
 #include "BannerModel.h"
 #include "Buggy1.h"
 #include "Bullet.h"
+#include "Chicken.h"
 #include "CloudDome.h"
 #include "Creator.h"
 #include "CullNode2d.h"
@@ -65,6 +66,7 @@ const ScriptClassEntry kGameClasses[] = {
     {"BannerModel", BannerModel::Proc},
     {"PhyTest", PhyTest::Proc},
     {"Creator", Creator::Proc},
+    {"Chicken", Chicken::Proc},
 };
 
 int gClassesAdded = 0;

@@ -60,6 +60,8 @@ constexpr float kConeStart = 40.0f;
 constexpr float kConeSpacing = 25.0f;
 constexpr float kPlatformSetBack = 8.0f;
 constexpr int kLooseCones = 2;
+constexpr int kChickens = 3;
+constexpr float kChickenSetBack = 10.0f;
 constexpr float kLooseSetBack = 1.0f;
 constexpr float kLooseLift = 0.05f;
 constexpr float kGrassBandInner = 2.5f;
@@ -690,6 +692,17 @@ struct EntityWriter
             SampleCoursePoint c = SampleCourseAt(course, course.length * (0.55f + 0.05f * k));
             snprintf(name, sizeof name, "LooseCone%02i", k);
             LooseProp(name, "Models\\TrafficCone.md3", Beside(c, edge + kLooseSetBack));
+        }
+        for (int k = 0; k < kChickens; ++k)
+        {
+            SampleCoursePoint c =
+                Beside(SampleCourseAt(course, course.length * (0.15f + 0.02f * k)), -edge - kChickenSetBack);
+            snprintf(name, sizeof name, "Chicken%02i", k);
+            Line(name, "Chicken");
+            Section(name);
+            Key(&sections, "roamCenter.x", Number(c.x, 2));
+            Key(&sections, "roamCenter.z", Number(c.z, 2));
+            Key(&sections, "roamRadius", "5");
         }
         SampleCoursePoint c = SampleCourseAt(course, course.length / 4);
         Prop("CameraPlatform", "Models\\CameraPlatform.md3", Beside(c, -edge - kPlatformSetBack), c.heading);

@@ -1,5 +1,6 @@
 // Static props over the ground, their box queries, and banner textures on shared model materials.
 #include "BannerModel.h"
+#include "Chicken.h"
 #include "StaticObject.h"
 
 #include "EntClass.h"
@@ -40,6 +41,7 @@ class PropsTest : public ::testing::Test
         ASSERT_EQ(SlopeGround::Register(nullptr), 0);
         ASSERT_EQ(StaticObject::Register(nullptr), 0);
         ASSERT_EQ(BannerModel::Register(nullptr), 0);
+        ASSERT_EQ(Chicken::Register(nullptr), 0);
         mRoot = EntCreate("EntNull", nullptr, 0, nullptr, nullptr);
         Ent* ground = EntCreate("SlopeGround", mRoot, 0, nullptr, nullptr);
         ASSERT_NE(ground, nullptr);
@@ -106,6 +108,24 @@ TEST_F(PropsTest, AMissingModelLeavesAUnitBoxThatStillAnswersQueries)
     hidden.hitEnt = nullptr;
     prop->Collide(&hidden);
     EXPECT_EQ(hidden.hitEnt, nullptr) << "a hidden prop is not hit";
+}
+
+TEST_F(PropsTest, ChickensStandOnTheGroundInsideTheirRoamRadius)
+{
+    for (int k = 0; k < 50; ++k)
+    {
+        Ent* e = EntCreate("Chicken", mRoot, 0, nullptr, nullptr);
+        ASSERT_NE(e, nullptr);
+        Chicken* c = static_cast<Chicken*>(e->object);
+        c->mRoamCentre = {100.0f, 0.0f, 50.0f};
+        c->mRoamRadius = 5.0f;
+        c->Start();
+        float dx = c->mPos.x - 100.0f, dz = c->mPos.z - 50.0f;
+        EXPECT_LE(dx * dx + dz * dz, 25.0f + 1e-3f);
+        EXPECT_NEAR(c->mPos.y, c->mPos.x * 0.1f, 1e-4f) << "on the ground";
+        c->Update(0.5f, 0);
+        EXPECT_NEAR(c->mPos.z, 50.0f + dz, 1e-5f) << "nothing drives it: it stands";
+    }
 }
 
 class BannerTest : public PropsTest
