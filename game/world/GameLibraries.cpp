@@ -1,5 +1,6 @@
 #include "GameLibraries.h"
 
+#include "ArticuModel.h"
 #include "BannerModel.h"
 #include "Buggy1.h"
 #include "Bullet.h"
@@ -64,6 +65,7 @@ const ScriptClassEntry kGameClasses[] = {
     {"Light", Light::Proc},
     {"StaticObject", StaticObject::Proc},
     {"BannerModel", BannerModel::Proc},
+    {"ArticuModel", ArticuModel::Proc},
     {"PhyTest", PhyTest::Proc},
     {"Creator", Creator::Proc},
     {"Chicken", Chicken::Proc},
