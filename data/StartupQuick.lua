@@ -62,6 +62,10 @@ Entity.CreateClass(Bullet1, dataFolder, 0)
 Entity.CreateClass(Light, dataFolder, 0)
 Entity.CreateClass(StaticObject, dataFolder, 0)
 Entity.CreateClass(BannerModel, dataFolder, 0)
+Entity.CreateClass(ArticuModel, dataFolder, 0)
+Entity.CreateClass(PhyTest, dataFolder, 0)
+Entity.CreateClass(Creator, dataFolder, 0)
+Entity.CreateClass(Chicken, dataFolder, 0)
 
 -- The menu controls beyond the four the game registers at start.
 Entity.CreateClass(TextButton, dataFolder, 0)

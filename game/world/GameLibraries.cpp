@@ -1,12 +1,15 @@
 #include "GameLibraries.h"
 
+#include "ArticuModel.h"
 #include "BannerModel.h"
 #include "Buggy1.h"
 #include "Bullet.h"
 #include "Camera.h"
 #include "CameraTrack.h"
 #include "CameraWaypoint.h"
+#include "Chicken.h"
 #include "CloudDome.h"
+#include "Creator.h"
 #include "CullNode2d.h"
 #include "Environment.h"
 #include "Flare.h"
@@ -29,6 +32,7 @@
 #include "OrthoCamera.h"
 #include "ParticleSpray.h"
 #include "Particles.h"
+#include "PhyTest.h"
 #include "Race.h"
 #include "RaceRacer.h"
 #include "RacingPhysics.h"
@@ -103,6 +107,10 @@ const ScriptClassEntry kGameClasses[] = {
     {"HudSpeedometer", HudSpeedometer::Proc},
     {"HudGearShift", HudGearShift::Proc},
     {"HudTrackMap", HudTrackMap::Proc},
+    {"ArticuModel", ArticuModel::Proc},
+    {"PhyTest", PhyTest::Proc},
+    {"Creator", Creator::Proc},
+    {"Chicken", Chicken::Proc},
 };
 
 void RegisterStartupCameras(const char* dataFolder)

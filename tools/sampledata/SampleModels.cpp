@@ -66,6 +66,8 @@ const SampleBox kPlatformParts[] = {
 // A jersey on its own for the part screens: the body and both sleeves, all in the root's white.
 const SampleBox kJerseyParts[] = {{"SleeveL", {0.5f, 0.62f, 0}, {0.16f, 0.2f, 0.18f}},
                                   {"SleeveR", {-0.5f, 0.62f, 0}, {0.16f, 0.2f, 0.18f}}};
+const SampleBox kChickenParts[] = {{"Head", {0, 0.45f, 0.18f}, {0.06f, 0.07f, 0.06f}},
+                                   {"Comb", {0, 0.54f, 0.18f}, {0.02f, 0.03f, 0.04f}}};
 const SampleBox kSignParts[] = {{"PostL", {-1.0f, 0.6f, 0}, {0.05f, 0.6f, 0.05f}},
                                 {"PostR", {1.0f, 0.6f, 0}, {0.05f, 0.6f, 0.05f}}};
 const SampleBox kBalloonParts[] = {{"Band", {0, 10, 0}, {2.55f, 0.7f, 2.55f}},
@@ -229,6 +231,12 @@ const SampleModelSpec kModels[] = {
      kJerseyParts,
      (int)std::size(kJerseyParts),
      {0, 0, 0}},
+    {"Models\\Chicken.md3",
+     {0.95f, 0.93f, 0.88f},
+     {"Body", {0, 0.25f, 0}, {0.14f, 0.12f, 0.2f}},
+     kChickenParts,
+     (int)std::size(kChickenParts),
+     {0.85f, 0.12f, 0.1f}},
     {"Models\\SignGeneric.md3",
      {0.95f, 0.95f, 0.95f},
      {"Board", {0, 1.8f, 0}, {1.2f, 0.6f, 0.05f}},

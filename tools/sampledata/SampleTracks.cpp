@@ -59,6 +59,12 @@ constexpr int kCones = 6;
 constexpr float kConeStart = 40.0f;
 constexpr float kConeSpacing = 25.0f;
 constexpr float kPlatformSetBack = 8.0f;
+constexpr int kLooseCones = 2;
+constexpr int kChickens = 3;
+constexpr float kSmokeSetBack = 14.0f;
+constexpr float kChickenSetBack = 10.0f;
+constexpr float kLooseSetBack = 1.0f;
+constexpr float kLooseLift = 0.05f;
 constexpr float kGrassBandInner = 2.5f;
 constexpr float kGrassBandOuter = 11.0f;
 constexpr float kGrassBladeCover = 0.22f;
@@ -755,6 +761,66 @@ struct EntityWriter
         Key(&sections, "modelFile", model);
     }
 
+    // Smoke beside the camera platform, photo flashes over the start and flies round a tree.
+    void Effects(float edge)
+    {
+        SampleCoursePoint smoke = Beside(SampleCourseAt(course, course.length / 4), -edge - kSmokeSetBack);
+        Line("Smoke", "ParticleSpray");
+        Section("Smoke");
+        Key(&sections, "x", Number(smoke.x, 2));
+        Key(&sections, "y", Number(Ground(smoke.x, smoke.z) + 0.5f, 2));
+        Key(&sections, "z", Number(smoke.z, 2));
+        const char* spray[][2] = {
+            {"maxParticles", "60"}, {"rate", "12"},       {"theta", "0.3"},
+            {"lifeSpanMin", "2"},   {"lifeSpanMax", "3"}, {"sizeInitial", "0.4"},
+            {"sizeFinal", "2"},     {"sizeVar", "0.3"},   {"speedMin", "0.5"},
+            {"speedMax", "1"},      {"gravity.y", "0.2"}, {"textureFile", "ParticleTwinkle"},
+            {"visDist", "300"}};
+        for (const auto& kv : spray)
+            Key(&sections, kv[0], kv[1]);
+        Colour4(&sections, "colorInitial", 0.6f, 0.6f, 0.6f, 0.6f);
+        Colour4(&sections, "colorFinal", 0.8f, 0.8f, 0.8f, 0);
+        Colour4(&sections, "colorVar", 0.05f, 0.05f, 0.05f, 0.1f);
+
+        SampleCoursePoint start = Beside(SampleCourseAt(course, 0), edge + kFenceSetBack + 2);
+        Line("StartFlashes", "FlashEffect");
+        Section("StartFlashes");
+        Key(&sections, "x", Number(start.x, 2));
+        Key(&sections, "y", Number(Ground(start.x, start.z) + 1.5f, 2));
+        Key(&sections, "z", Number(start.z, 2));
+        const char* flash[][2] = {{"size.x", "6"},        {"size.y", "1"}, {"size.z", "6"},
+                                  {"flashRadMin", "0.2"}, {"rate", "3"},   {"flashRadMax", "0.5"},
+                                  {"maxFlashes", "5"}};
+        for (const auto& kv : flash)
+            Key(&sections, kv[0], kv[1]);
+
+        SampleCoursePoint tree = Beside(SampleCourseAt(course, kTreeSpacing / 2), -edge - kTreeSetBack);
+        Line("Flies", "FlySwarm");
+        Section("Flies");
+        Key(&sections, "x", Number(tree.x, 2));
+        Key(&sections, "y", Number(Ground(tree.x, tree.z) + 1, 2));
+        Key(&sections, "z", Number(tree.z, 2));
+        const char* flies[][2] = {{"radius", "1.5"},    {"numFlies", "30"},    {"size", "0.05"},
+                                  {"speed", "1.5"},     {"updatePerSec", "8"}, {"numGlowing", "3"},
+                                  {"glowRefresh", "1"}, {"maxY", "2"}};
+        for (const auto& kv : flies)
+            Key(&sections, kv[0], kv[1]);
+    }
+
+    // A cone the mowers can knock over, resting on the ground.
+    void LooseProp(const char* name, const char* model, const SampleCoursePoint& p)
+    {
+        Line(name, "PhyTest");
+        Section(name);
+        Key(&sections, "x", Number(p.x, 2));
+        Key(&sections, "y", Number(Ground(p.x, p.z) + kLooseLift, 2));
+        Key(&sections, "z", Number(p.z, 2));
+        Key(&sections, "modelFile", model);
+        Key(&sections, "bodyType", "1");
+        Key(&sections, "mass", "5");
+        Key(&sections, "surfaceType", "HayBale");
+    }
+
     // Fences along both sides of the start, cones on the edges further on, signs and a camera platform.
     void Props()
     {
@@ -782,6 +848,24 @@ struct EntityWriter
             snprintf(name, sizeof name, "Sign%02i", k);
             Prop(name, "Models\\SignGeneric.md3", Beside(c, edge + kFenceSetBack), c.heading);
         }
+        for (int k = 0; k < kLooseCones; ++k)
+        {
+            SampleCoursePoint c = SampleCourseAt(course, course.length * (0.55f + 0.05f * k));
+            snprintf(name, sizeof name, "LooseCone%02i", k);
+            LooseProp(name, "Models\\TrafficCone.md3", Beside(c, edge + kLooseSetBack));
+        }
+        for (int k = 0; k < kChickens; ++k)
+        {
+            SampleCoursePoint c =
+                Beside(SampleCourseAt(course, course.length * (0.15f + 0.02f * k)), -edge - kChickenSetBack);
+            snprintf(name, sizeof name, "Chicken%02i", k);
+            Line(name, "Chicken");
+            Section(name);
+            Key(&sections, "roamCenter.x", Number(c.x, 2));
+            Key(&sections, "roamCenter.z", Number(c.z, 2));
+            Key(&sections, "roamRadius", "5");
+        }
+        Effects(edge);
         SampleCoursePoint c = SampleCourseAt(course, course.length / 4);
         Prop("CameraPlatform", "Models\\CameraPlatform.md3", Beside(c, -edge - kPlatformSetBack), c.heading);
     }

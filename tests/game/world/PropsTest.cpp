@@ -1,5 +1,7 @@
 // Static props over the ground, their box queries, and banner textures on shared model materials.
+#include "ArticuModel.h"
 #include "BannerModel.h"
+#include "Chicken.h"
 #include "StaticObject.h"
 
 #include "EntClass.h"
@@ -9,6 +11,8 @@
 #include "SlLog.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -40,6 +44,8 @@ class PropsTest : public ::testing::Test
         ASSERT_EQ(SlopeGround::Register(nullptr), 0);
         ASSERT_EQ(StaticObject::Register(nullptr), 0);
         ASSERT_EQ(BannerModel::Register(nullptr), 0);
+        ASSERT_EQ(Chicken::Register(nullptr), 0);
+        ASSERT_EQ(ArticuModel::Register(nullptr), 0);
         mRoot = EntCreate("EntNull", nullptr, 0, nullptr, nullptr);
         Ent* ground = EntCreate("SlopeGround", mRoot, 0, nullptr, nullptr);
         ASSERT_NE(ground, nullptr);
@@ -106,6 +112,43 @@ TEST_F(PropsTest, AMissingModelLeavesAUnitBoxThatStillAnswersQueries)
     hidden.hitEnt = nullptr;
     prop->Collide(&hidden);
     EXPECT_EQ(hidden.hitEnt, nullptr) << "a hidden prop is not hit";
+}
+
+TEST_F(PropsTest, ChickensStandOnTheGroundInsideTheirRoamRadius)
+{
+    for (int k = 0; k < 50; ++k)
+    {
+        Ent* e = EntCreate("Chicken", mRoot, 0, nullptr, nullptr);
+        ASSERT_NE(e, nullptr);
+        Chicken* c = static_cast<Chicken*>(e->object);
+        c->mRoamCentre = {100.0f, 0.0f, 50.0f};
+        c->mRoamRadius = 5.0f;
+        c->Start();
+        float dx = c->mPos.x - 100.0f, dz = c->mPos.z - 50.0f;
+        EXPECT_LE(dx * dx + dz * dz, 25.0f + 1e-3f);
+        EXPECT_NEAR(c->mPos.y, c->mPos.x * 0.1f, 1e-4f) << "on the ground";
+        c->Update(0.5f, 0);
+        EXPECT_NEAR(c->mPos.z, 50.0f + dz, 1e-5f) << "nothing drives it: it stands";
+    }
+}
+
+TEST_F(PropsTest, AnArticulatedNodeTurnsAtItsRateAndTheTextureScrolls)
+{
+    Ent* e = EntCreate("ArticuModel", mRoot, 0, nullptr, nullptr);
+    ASSERT_NE(e, nullptr);
+    ArticuModel* m = static_cast<ArticuModel*>(e->object);
+    VarDbLoad(ArticuModel::Properties(), "/nonexistent/none.ini", "Mill", m);
+    EXPECT_EQ(m->mNodes[0].rate, 1.0f);
+    EXPECT_EQ(m->mMaterials[0].rateX, 0.1f);
+    m->mNodes[0].axis = 1;
+    for (int i = 0; i < 60; ++i)
+        m->Update(1.0f / 60.0f, 0);
+    EXPECT_NEAR(m->mNodes[0].angle, 1.0f, 1e-4f);
+    EXPECT_NEAR(m->mMaterials[0].offsetX, 0.1f, 1e-5f);
+    Mat4 turn;
+    ArticuModel::NodeMatrix(m->mNodes[0], &turn);
+    EXPECT_NEAR(turn.m[1][1], 1.0f, 1e-6f) << "about y";
+    EXPECT_NEAR(turn.m[0][0], std::cos(1.0f), 1e-5f);
 }
 
 class BannerTest : public PropsTest
