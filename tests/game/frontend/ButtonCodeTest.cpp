@@ -99,9 +99,15 @@ TEST_F(ButtonCodeTest, PollOverFrameSequences)
         {"Start then one letter", {{S, S}, {S | A, A}, {S, 0}, {S, 0}}, {1, 1, 1, 1}, "A"},
         {"two face buttons in one frame: A wins", {{S, S}, {S | A | Y, A | Y}}, {1, 1}, "A"},
         {"Y before X in the same frame is X", {{S, S}, {S | X | Y, X | Y}}, {1, 1}, "X"},
-        {"a held letter is not appended twice", {{S, S}, {S | B, B}, {S | B, 0}, {S | B, 0}}, {1, 1, 1, 1}, "B"},
+        {"a held letter is not appended twice",
+         {{S, S}, {S | B, B}, {S | B, 0}, {S | B, 0}},
+         {1, 1, 1, 1},
+         "B"},
         {"letters without Start are dropped", {{A, A}, {0, 0}, {B, B}}, {0, 0, 0}, ""},
-        {"Start released keeps the letters", {{S, S}, {S | A, A}, {S, 0}, {S | B, B}, {B, 0}}, {1, 1, 1, 1, 0}, "AB"},
+        {"Start released keeps the letters",
+         {{S, S}, {S | A, A}, {S, 0}, {S | B, B}, {B, 0}},
+         {1, 1, 1, 1, 0},
+         "AB"},
         {"Start pressed again clears them",
          {{S, S}, {S | A, A}, {S, 0}, {S | B, B}, {0, 0}, {S, S}, {S | X, X}},
          {1, 1, 1, 1, 0, 1, 1},
@@ -161,13 +167,13 @@ TEST_F(ButtonCodeTest, ApplyAtTheGroupEdges)
     struct Case
     {
         int entry;
-        int kind;  // -1: a track or brags
-        int item;  // item, or track uuid
+        int kind; // -1: a track or brags
+        int item; // item, or track uuid
     };
     const Case cases[] = {
-        {0, -1, 1},          {17, -1, 18},         {18, PART_CHASSIS, 0}, {23, PART_CHASSIS, 5},
-        {24, PART_ENGINE, 0}, {27, PART_ENGINE, 3}, {28, PART_TIRES, 0},  {30, PART_TIRES, 2},
-        {31, PART_BRAKE, 0}, {34, PART_SPROCKET, 0}, {37, PART_STARTER, 0}, {39, PART_STARTER, 2},
+        {0, -1, 1},           {17, -1, 18},           {18, PART_CHASSIS, 0}, {23, PART_CHASSIS, 5},
+        {24, PART_ENGINE, 0}, {27, PART_ENGINE, 3},   {28, PART_TIRES, 0},   {30, PART_TIRES, 2},
+        {31, PART_BRAKE, 0},  {34, PART_SPROCKET, 0}, {37, PART_STARTER, 0}, {39, PART_STARTER, 2},
         {40, PART_JERSEY, 0}, {53, PART_JERSEY, 13},
     };
     for (const Case& c : cases)
@@ -195,7 +201,8 @@ TEST_F(ButtonCodeTest, ApplyAtTheGroupEdges)
 
 TEST_F(ButtonCodeTest, BragsNothingAndEverything)
 {
-    auto apply = [](int entry, Profile* p) {
+    auto apply = [](int entry, Profile* p)
+    {
         ButtonCodeClear();
         for (int i = 0; i < 4; ++i)
             ButtonCodeAppend(ButtonCodeTable[entry][i]);
