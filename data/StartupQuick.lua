@@ -67,8 +67,7 @@ Entity.CreateClass(PhyTest, dataFolder, 0)
 Entity.CreateClass(Creator, dataFolder, 0)
 Entity.CreateClass(Chicken, dataFolder, 0)
 
--- The menu controls beyond the four the game registers at start.
-Entity.CreateClass(TextButton, dataFolder, 0)
+-- The menu controls beyond the five the game registers at start.
 Entity.CreateClass(Highlight, dataFolder, 0)
 Entity.CreateClass(Checkbox, dataFolder, 0)
 Entity.CreateClass(MultiState, dataFolder, 0)
@@ -80,6 +79,20 @@ Entity.CreateClass(Slider, dataFolder, 0)
 Entity.CreateClass(VertList, dataFolder, 0)
 Entity.CreateClass(Callback, dataFolder, 0)
 Entity.CreateClass(Ctl3Model, dataFolder, 0)
+
+-- The screens beyond those of the way from the logos to the title.
+Entity.CreateClass(MenuAttractor, dataFolder, 0)
+Entity.CreateClass(MenuLoadingWorld, dataFolder, 0)
+Entity.CreateClass(MenuMain, dataFolder, 0)
+Entity.CreateClass(MenuChooseProfile, dataFolder, 0)
+Entity.CreateClass(MenuFirstProfile, dataFolder, 0)
+Entity.CreateClass(MenuDeleteProfile, dataFolder, 0)
+Entity.CreateClass(MenuChooseStorage, dataFolder, 0)
+Entity.CreateClass(MenuVKeyboard, dataFolder, 0)
+Entity.CreateClass(MenuNewProfile, dataFolder, 0)
+Entity.CreateClass(MenuProfileExists, dataFolder, 0)
+Entity.CreateClass(MenuNoSaveSlots, dataFolder, 0)
+Entity.CreateClass(MenuNoSaveSpace, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then

@@ -13,7 +13,7 @@ PACKAGES=(
   # sample data
   libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libmp3lame-dev
   # tests: a virtual display with the software renderer, and sound to a file
-  xvfb xauth x11-utils libgl1-mesa-dri libopenal1
+  xvfb xauth x11-utils x11-apps xdotool libgl1-mesa-dri libopenal1
   # fuzzing (off by default)
   clang libclang-rt-14-dev
 )

@@ -715,15 +715,16 @@ void Game::SetWorldViewport(float x, float y, float w, float h)
     mWorldViewport[3] = h;
 }
 
-void Game::BuildTrackWorld()
+int Game::BuildTrackWorld()
 {
     RumbleStopAll();
     mWorld.BuildSkeleton(mWorldNode);
+    int loaded = 0;
     for (int i = 0; mTrack && i < kTrackFiles; ++i)
     {
         DataPath file;
-        if (mTrack->FilePath(mDataPath, i, &file) == 0)
-            mWorld.LoadEntityFile(file.Path(), mWorldNode);
+        if (mTrack->FilePath(mDataPath, i, &file) == 0 && mWorld.LoadEntityFile(file.Path(), mWorldNode) > 0)
+            ++loaded;
     }
     mWorld.FindEnvironmentEntities();
     mWorld.Unpause();
@@ -732,6 +733,11 @@ void Game::BuildTrackWorld()
     mWorld.mNumViewports = 1;
     if (mDeveloper && mWorld.mObserver)
         EntSend(mWorld.mObserver, EntMsg::SetPos, 0, &observer);
+    if (loaded)
+        return 0;
+    SlLog(SL_LOG_GENERAL, "Game::BuildTrackWorld: %s\n",
+          mTrack ? "no entity file of the track loaded" : "no track");
+    return -1;
 }
 
 void Game::UnloadWorld()
@@ -800,6 +806,7 @@ int Game::ProgressRender(int, const char*)
         return 0;
     game->mLastProgressFrame = now;
     game->mProgressFrameDrawn = 1;
+    ++game->mProgressTicks;
     PumpWindowMessages();
     // A long load must not starve the music's stream.
     SndServe();

@@ -101,6 +101,8 @@ class Game
     // The progress handler while the game data loads: draws a frame when kGameProgressFrameMs have passed
     // since the last one and answers 1, else 0.
     static int ProgressRender(int step, const char* text);
+    // Frames the progress handler has drawn: the loading screens scroll their strip by it.
+    int ProgressTicks() const { return mProgressTicks; }
     // The file-error handler: a screen saying the disc may be damaged, drawn once; the game goes on.
     static void DiscError(int a, int b);
 
@@ -123,8 +125,12 @@ class Game
     // "Player 1" to "Player 4", every chosen part the first; the profiles stay unchanged for saving.
     void ResetPlayerNames();
     void UnloadWorld();
-    // Builds the world of the current track: the skeleton, then each of its entity files.
-    void BuildTrackWorld();
+    // Builds the world of the current track: the skeleton, then each of its entity files. -1 (logged, the
+    // world built all the same) when there is no current track or none of its entity files loaded.
+    int BuildTrackWorld();
+    // Whether a new or chosen profile is written to its save container.
+    void SetSavingEnabled(int on) { mSavingEnabled = on ? 1 : 0; }
+    int IsSavingEnabled() const { return mSavingEnabled; }
 
     // Races: a mode's set-up chooses track, racers and laps (0, or -1 when the season's next race names
     // no track); the loading screen spawns the racers, the intro screen runs the intro and starts the race,
@@ -314,4 +320,6 @@ class Game
     int32_t mFpsFrames = 0;
     uint64_t mLastProgressFrame = 0;
     int32_t mProgressFrameDrawn = 0;
+    int32_t mProgressTicks = 0;
+    int32_t mSavingEnabled = 1;
 };

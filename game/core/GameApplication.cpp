@@ -85,9 +85,6 @@ int GameApplication::Start()
     mGame = Game::Get();
     if (mGame->Init(SlArgc(), SlArgv(), mHwnd, mHinstance) != 0)
         return -1;
-    // The loading screen loads the game data once it exists; until then the program loads it here, so
-    // that what is missing or damaged is reported at start. The screen's own call then does nothing.
-    mGame->LoadGameData();
     return 0;
 }
 

@@ -176,6 +176,14 @@ void EditLine::EditKey(int code)
     }
 }
 
+void EditLine::TakeEvent(const SlInputEvent* e)
+{
+    if (e->type == SL_CHAR && e->a >= kFirstTyped && e->a <= kLastTyped)
+        TypeCharacter((int)e->a);
+    else if (e->type == SL_KEYDOWN)
+        EditKey((int)e->a);
+}
+
 int EditLine::OnInput(SlInputEvent* e)
 {
     if (!HasFocus() || e->type == SL_MOUSEMOVE)

@@ -37,6 +37,8 @@ class EditLine : public EntClassOf<EditLine, Ctl3Base>
     // kind 0 or 1 the box, 2 the cursor; the texture comes from the class data folder. 0 / -1.
     int SetTexture(int kind, const char* file);
     const char* GetString() const { return mBuffer; }
+    // A character (SL_CHAR) or edit key (SL_KEYDOWN) handed on by the screen, with or without the focus.
+    void TakeEvent(const SlInputEvent* e);
 
     I3dTexture mBoxTexture = I3D_TEX_NONE;
     I3dTexture mCursorTexture = I3D_TEX_NONE;

@@ -11,9 +11,25 @@
 #include "Highlight.h"
 #include "IntSpinner.h"
 #include "Menu3Base.h"
+#include "MenuAttractor.h"
+#include "MenuChooseProfile.h"
+#include "MenuChooseStorage.h"
+#include "MenuDeleteProfile.h"
+#include "MenuFirstProfile.h"
+#include "MenuKx.h"
+#include "MenuLoadingGame.h"
+#include "MenuLoadingWorld.h"
+#include "MenuMain.h"
 #include "MenuManager.h"
+#include "MenuNewProfile.h"
+#include "MenuNoSaveSlots.h"
+#include "MenuNoSaveSpace.h"
 #include "MenuPage.h"
+#include "MenuProfileExists.h"
 #include "MenuSound.h"
+#include "MenuSplashStart.h"
+#include "MenuVKeyboard.h"
+#include "MenuWarning.h"
 #include "Movie.h"
 #include "MultiState.h"
 #include "ScriptClassTable.h"
@@ -45,8 +61,29 @@ const ScriptClassEntry kControlClasses[] = {
     {"Ctl3Model", Ctl3Model::Proc},
 };
 
-// The controls the first screens draw with, before the scripts register the rest.
-const EntClassProc kStartupControls[] = {StaticText::Proc, StaticGraphic::Proc, Frame::Proc, Movie::Proc};
+// The screens the start-up script registers once the game data loads.
+const ScriptClassEntry kScreenClasses[] = {
+    {"MenuAttractor", MenuAttractor::Proc},
+    {"MenuLoadingWorld", MenuLoadingWorld::Proc},
+    {"MenuMain", MenuMain::Proc},
+    {"MenuChooseProfile", MenuChooseProfile::Proc},
+    {"MenuFirstProfile", MenuFirstProfile::Proc},
+    {"MenuDeleteProfile", MenuDeleteProfile::Proc},
+    {"MenuChooseStorage", MenuChooseStorage::Proc},
+    {"MenuVKeyboard", MenuVKeyboard::Proc},
+    {"MenuNewProfile", MenuNewProfile::Proc},
+    {"MenuProfileExists", MenuProfileExists::Proc},
+    {"MenuNoSaveSlots", MenuNoSaveSlots::Proc},
+    {"MenuNoSaveSpace", MenuNoSaveSpace::Proc},
+};
+
+// The controls and screens of the way from the logos to the title, before the scripts register the rest.
+const EntClassProc kStartupControls[] = {StaticText::Proc,  StaticGraphic::Proc,   Frame::Proc,
+                                         Movie::Proc,       TextButton::Proc,      MenuKx::Proc,
+                                         MenuWarning::Proc, MenuLoadingGame::Proc, MenuSplashStart::Proc};
+
+constexpr int kControlClassCount = (int)(sizeof(kControlClasses) / sizeof(kControlClasses[0]));
+constexpr int kScreenClassCount = (int)(sizeof(kScreenClasses) / sizeof(kScreenClasses[0]));
 
 int gClassesAdded = 0;
 
@@ -108,8 +145,8 @@ void GameInstallFrontEnd()
     GameSetMenus(&kMenus);
     if (gClassesAdded)
         return;
-    if (ScriptClassTableAdd(kControlClasses, (int)(sizeof(kControlClasses) / sizeof(kControlClasses[0]))) ==
-        0)
+    if (ScriptClassTableAdd(kControlClasses, kControlClassCount) == 0 &&
+        ScriptClassTableAdd(kScreenClasses, kScreenClassCount) == 0)
         gClassesAdded = 1;
 }
 
@@ -122,6 +159,14 @@ void GameRemoveFrontEnd()
 void FrontEndRegisterControls(const char* dataFolder)
 {
     for (const ScriptClassEntry& entry : kControlClasses)
+        if (!EntFindClassRecord(entry.global))
+            EntCreateClass(entry.proc, dataFolder, 0);
+}
+
+void FrontEndRegisterScreens(const char* dataFolder)
+{
+    RegisterStartupClasses(dataFolder);
+    for (const ScriptClassEntry& entry : kScreenClasses)
         if (!EntFindClassRecord(entry.global))
             EntCreateClass(entry.proc, dataFolder, 0);
 }

@@ -7,3 +7,5 @@ void GameInstallFrontEnd();
 void GameRemoveFrontEnd();
 // Registers every control class with the data folder (a class registered already is left as it is).
 void FrontEndRegisterControls(const char* dataFolder);
+// Registers every screen class with the data folder, as start-up and the start-up script do.
+void FrontEndRegisterScreens(const char* dataFolder);

@@ -64,6 +64,10 @@ void PaintGlare(SampleImage* img, int);
 void PaintFlare(SampleImage* img, int variant);
 void PaintGrassAtlas(SampleImage* img, int);
 void PaintCaustic(SampleImage* img, int frame);
+void PaintWarning(SampleImage* img, int);
+void PaintTitle(SampleImage* img, int);
+void PaintGrassStrip(SampleImage* img, int);
+void PaintPortrait(SampleImage* img, int);
 
 const SampleTexture kTextures[] = {
     {"Cursor1.dds", 32, 32, PaintCursor, 0},
@@ -73,6 +77,11 @@ const SampleTexture kTextures[] = {
     {"Menu\\MenuMainRight.dds", 256, 256, PaintMenuPanel, 1},
     {"Menu\\MenuMainBack.dds", 256, 256, PaintMenuBack, 0},
     {"Menu\\LockedIcon.dds", 64, 64, PaintLockedIcon, 0},
+    {"Menu\\Warning.dds", 512, 512, PaintWarning, 0},
+    // The title is 640 x 480 in the upper left of its texture.
+    {"Menu\\SplashStart.dds", 1024, 512, PaintTitle, 0},
+    {"Menu\\GrassStrip.dds", 128, 32, PaintGrassStrip, 0},
+    {"Menu\\PortraitSample.dds", 256, 256, PaintPortrait, 0},
     {"HUD_parts.dds", 512, 256, PaintHudParts, 0},
     {"Cloud2a.dds", 256, 256, PaintCloud, 0},
     {"DirtClod.dds", 32, 32, PaintDirtClod, 0},
@@ -228,6 +237,66 @@ void PaintMenuBack(SampleImage* img, int)
             Set(img, x, y, 0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)(r / 2));
         }
     }
+}
+
+// A yellow warning triangle with a black bar and dot on dark red.
+void PaintWarning(SampleImage* img, int)
+{
+    static const std::vector<Point> kTriangle = {{0.5f, 0.15f}, {0.88f, 0.8f}, {0.12f, 0.8f}};
+    static const std::vector<Point> kBar = {{0.47f, 0.38f}, {0.53f, 0.38f}, {0.52f, 0.62f}, {0.48f, 0.62f}};
+    static const std::vector<Point> kDot = {{0.47f, 0.67f}, {0.53f, 0.67f}, {0.53f, 0.73f}, {0.47f, 0.73f}};
+    std::fill(img->argb.begin(), img->argb.end(), 0xFF501010u);
+    Polygon(img, kTriangle, 0, 0, img->width, img->height, 0xFFF0D020u, kBlack);
+    Polygon(img, kBar, 0, 0, img->width, img->height, kBlack, kBlack);
+    Polygon(img, kDot, 0, 0, img->width, img->height, kBlack, kBlack);
+}
+
+// Sky over a mown field with a dirt oval, in the 640 x 480 corner of the texture.
+void PaintTitle(SampleImage* img, int)
+{
+    constexpr int kWidth = 640, kHeight = 480, kHorizon = 200;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            float dx = (x - 320) / 260.0f, dy = (y - 340) / 100.0f;
+            float ring = dx * dx + dy * dy;
+            uint32_t c;
+            if (y < kHorizon)
+                c = 0xFF000000u | (uint32_t)(60 + y / 4) << 16 | (uint32_t)(110 + y / 4) << 8 | 220u;
+            else if (ring > 0.7f && ring < 1.0f)
+                c = 0xFF8B6A40u;
+            else
+                c = ((x / 40 + y / 40) % 2) ? 0xFF3C9A3Cu : 0xFF2F8530u;
+            Set(img, x, y, c);
+        }
+}
+
+// Blades of grass that repeat seamlessly from the right edge to the left.
+void PaintGrassStrip(SampleImage* img, int)
+{
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            float blade = 0.5f + 0.5f * std::sin(kTwoPi * 8.0f * (float)x / (float)img->width);
+            int top = (int)(img->height * (0.6f - 0.5f * blade));
+            uint32_t c = y < top ? kClear : (blade > 0.5f ? 0xFF40B040u : 0xFF2A7A2Au);
+            Set(img, x, y, c);
+        }
+}
+
+// A rider's head and shoulders against a blue card.
+void PaintPortrait(SampleImage* img, int)
+{
+    std::fill(img->argb.begin(), img->argb.end(), 0xFF203060u);
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            float u = (float)x / img->width - 0.5f, v = (float)y / img->height;
+            int head = u * u + (v - 0.38f) * (v - 0.38f) < 0.03f;
+            int body = v > 0.62f && u * u < 0.1f * (v - 0.45f);
+            if (head || body)
+                Set(img, x, y, head ? 0xFFE0B090u : 0xFFC03030u);
+        }
 }
 
 // A padlock: a body with a keyhole under a shackle, in the edge colour.

@@ -56,9 +56,10 @@ TEST_F(GameMenusTest, TheGameStartsTheMenusOverItsMenuRootAndScriptsSwitchThem)
 {
     ASSERT_NE(mGame->mMenuManager, nullptr);
     EXPECT_EQ(MenuManager::Instance()->mMenuRoot, mGame->mMenuRoot->object);
-    for (const char* cls : {"StaticText", "StaticGraphic", "Frame", "Movie"})
+    for (const char* cls : {"StaticText", "StaticGraphic", "Frame", "Movie", "TextButton", "MenuKx",
+                            "MenuWarning", "MenuLoadingGame", "MenuSplashStart"})
         EXPECT_NE(EntFindClassRecord(cls), nullptr) << cls;
-    EXPECT_EQ(FirstScreen(), "") << "the first menu's class is not there, so no screen";
+    EXPECT_EQ(FirstScreen(), "MenuKx") << "the game opens on the logos";
 
     TestScreenA::Register("");
     EXPECT_EQ(Run("Game.MenuSet('TestScreenA')"), 0);

@@ -1,0 +1,270 @@
+// The profile screens over a temporary save folder: creating, overwriting, choosing and deleting profiles,
+// with names that must never reach outside the save folder.
+#include "EditLine.h"
+#include "FrontEndFixture.h"
+#include "Game.h"
+#include "MenuChooseProfile.h"
+#include "MenuNewProfile.h"
+#include "MenuPage.h"
+#include "MenuSound.h"
+#include "Profile.h"
+#include "SaveStorage.h"
+#include "SlInput.h"
+#include "SlLog.h"
+#include "StaticText.h"
+#include "StaticTextBox.h"
+#include "TestFiles.h"
+#include "Utf16Text.h"
+#include "VKeyboardState.h"
+#include "VertList.h"
+
+#include <dirent.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+std::set<std::string> Entries(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* e = readdir(dir))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                names.insert(e->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+std::u16string Wide(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+class ProfileScreensTest : public FrontEndTest
+{
+  protected:
+    void SetUp() override
+    {
+        FrontEndTest::SetUp();
+        SlLogSetMask(0);
+        FrontEndRegisterScreens("");
+        mRootDir = ::testing::TempDir() + "profilescreens" + std::to_string(getpid()) + "/";
+        testfiles::RemoveAll(mRootDir);
+        mkdir(mRootDir.c_str(), 0755);
+        mSaves = mRootDir + "Saves/";
+        mkdir(mSaves.c_str(), 0755);
+        mOldSaves = SaveGetFolder();
+        ASSERT_EQ(SaveSetFolder(mSaves.c_str()), 0);
+        mGame = Game::Get();
+        mGame->mFontMenu = &mFont.font;
+        mGame->SetSavingEnabled(1);
+        mGame->mProfiles[0]->SetDefaults();
+        MenuResetSoundRequests();
+    }
+    void TearDown() override
+    {
+        FrontEndTest::TearDown();
+        mGame->mFontMenu = nullptr;
+        mGame->mProfiles[0]->SetDefaults();
+        mGame->mProfiles[0]->CopyTo(mGame->mProfiles[0]);
+        Game::Release();
+        SaveSetFolder(mOldSaves.c_str());
+        testfiles::RemoveAll(mRootDir);
+    }
+
+    void WriteProfile(const std::string& name, int brags = 0)
+    {
+        Profile p;
+        p.SetDefaults();
+        std::u16string wide = Wide(name);
+        p.SetName(wide.c_str());
+        p.mBragsLeft = brags;
+        p.MarkDirty();
+        ASSERT_EQ(p.Save(), 0) << name;
+    }
+
+    std::string Current() const
+    {
+        std::vector<std::string> s = Screens();
+        return s.empty() ? "" : s.front();
+    }
+
+    // The keyboard's result, then "MenuNewProfile" as the keyboard's Done opens it, for up to two seconds.
+    void CreateNamed(const std::u16string& typed)
+    {
+        Utf16Copy(VKeyboardGetState()->text, typed.c_str(), kKeyboardTextSize);
+        VKeyboardGetState()->checkExisting = 1;
+        mManager->SetMenu("MenuNewProfile");
+        for (int i = 0; i < 20 && Current() == "MenuNewProfile"; ++i)
+            Tick(0.1f);
+    }
+
+    FakeFont mFont;
+    Game* mGame = nullptr;
+    std::string mRootDir, mSaves, mOldSaves;
+};
+
+TEST_F(ProfileScreensTest, ANewProfileIsWrittenIntoItsOwnFolderAndBecomesCurrent)
+{
+    CreateNamed(u"Ada");
+    EXPECT_EQ(Current(), "MenuMain");
+    EXPECT_EQ(Entries(mSaves), (std::set<std::string>{"Ada"}));
+    EXPECT_TRUE(testfiles::Exists(mSaves + "Ada/Profile.dat"));
+    EXPECT_EQ(Utf16Compare(mGame->mProfiles[0]->mName, u"Ada"), 0);
+    EXPECT_EQ(mGame->mProfiles[0]->IsDirty(), 0);
+}
+
+TEST_F(ProfileScreensTest, AnExistingNameAsksFirstThenYesOverwritesAndNoGoesBack)
+{
+    WriteProfile("Player", 999);
+    CreateNamed(u"Player");
+    ASSERT_EQ(Current(), "MenuProfileExists");
+    Offer(SL_MENUBACK);
+    EXPECT_EQ(Current(), "MenuChooseProfile") << "No, or back, returns to the chooser";
+
+    CreateNamed(u"Player");
+    ASSERT_EQ(Current(), "MenuProfileExists");
+    Offer(SL_MENUCONTROL, 0, 0);
+    for (int i = 0; i < 20 && Current() == "MenuNewProfile"; ++i)
+        Tick(0.1f);
+    EXPECT_EQ(Current(), "MenuMain");
+    Profile stored;
+    ASSERT_EQ(stored.Load(u"Player"), 0);
+    EXPECT_EQ(stored.mBragsLeft, Profile().mBragsLeft) << "the old profile was overwritten";
+}
+
+TEST_F(ProfileScreensTest, ContinuingWithoutSavingWritesNothing)
+{
+    mGame->SetSavingEnabled(0);
+    CreateNamed(u"Bob");
+    EXPECT_EQ(Current(), "MenuMain");
+    EXPECT_TRUE(Entries(mSaves).empty());
+    EXPECT_EQ(Utf16Compare(mGame->mProfiles[0]->mName, u"Bob"), 0);
+}
+
+TEST_F(ProfileScreensTest, HostileNamesNeverWriteOutsideTheSaveFolder)
+{
+    struct Case
+    {
+        std::u16string typed;
+        bool refused;
+        std::string folder;
+    };
+    const std::vector<Case> cases = {
+        {u".", true, ""},
+        {u"..", true, ""},
+        {u"a/b", true, ""},
+        {u"   ", true, ""},
+        {u"..\\up", true, ""},
+        {u"a:b", true, ""},
+        {u"a.", false, "a"},
+        {u"Cy  ", false, "Cy"},
+        {std::u16string(300, u'x'), false, std::string(kProfileNameSize - 1, 'x')},
+    };
+    for (const Case& c : cases)
+    {
+        testfiles::RemoveAll(mSaves);
+        mkdir(mSaves.c_str(), 0755);
+        mGame->mProfiles[0]->SetDefaults();
+        mGame->mProfiles[0]->CopyTo(mGame->mProfiles[0]);
+        CreateNamed(c.typed);
+        std::string shown(c.typed.begin(), c.typed.end());
+        EXPECT_EQ(Entries(mRootDir), (std::set<std::string>{"Saves"})) << shown;
+        if (c.refused)
+        {
+            EXPECT_EQ(Current(), "MenuVKeyboard") << shown << ": back to the keyboard";
+            EXPECT_TRUE(Entries(mSaves).empty()) << shown;
+        }
+        else
+        {
+            EXPECT_EQ(Current(), "MenuMain") << shown;
+            EXPECT_EQ(Entries(mSaves), (std::set<std::string>{c.folder})) << shown;
+        }
+    }
+}
+
+TEST_F(ProfileScreensTest, AFailedSaveGoesToTheNoSpaceScreenAndKeepsTheProfileChanged)
+{
+    testfiles::WriteFile(mRootDir + "file", "x");
+    ASSERT_EQ(SaveSetFolder((mRootDir + "file/Saves/").c_str()), 0);
+    CreateNamed(u"Ada");
+    EXPECT_EQ(Current(), "MenuNoSaveSpace");
+    EXPECT_EQ(mGame->mProfiles[0]->IsDirty(), 1);
+    EXPECT_EQ(Utf16Compare(mGame->mProfiles[0]->mName, u"Ada"), 0);
+}
+
+TEST_F(ProfileScreensTest, AnEmptyChooserIgnoresChooseAndDelete)
+{
+    mManager->SetMenu("MenuChooseProfile");
+    EXPECT_EQ(Offer(SL_MENUCONTROL, CHOOSE_PROFILE_LIST, 0), 1);
+    EXPECT_EQ(Offer(SL_MENUCONTROL, CHOOSE_PROFILE_DELETE, 0), 1);
+    EXPECT_EQ(Current(), "MenuChooseProfile");
+}
+
+TEST_F(ProfileScreensTest, ADamagedProfileIsMarkedOnceAndCannotBeChosen)
+{
+    WriteProfile("Ada");
+    mkdir((mSaves + "Bad").c_str(), 0755);
+    testfiles::WriteFile(mSaves + "Bad/Profile.dat", "short");
+    mManager->SetMenu("MenuChooseProfile");
+    auto* chooser = dynamic_cast<MenuChooseProfile*>(mManager->mCurrent);
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->mList->mCount, 2);
+    EXPECT_EQ(Utf16Compare(chooser->mList->GetItem(0), u"Ada"), 0);
+    EXPECT_EQ(Utf16Compare(chooser->mList->GetItem(1), u"Bad (damaged)"), 0);
+    chooser->mList->SetSelected(1);
+    Offer(SL_MENUCONTROL, CHOOSE_PROFILE_LIST, 0);
+    Offer(SL_MENUCONTROL, CHOOSE_PROFILE_LIST, 0);
+    EXPECT_EQ(Utf16Compare(chooser->mList->GetItem(1), u"Bad (damaged)"), 0);
+    EXPECT_EQ(MenuSoundRequests(MENU_SOUND_LOCKED), 2);
+    EXPECT_EQ(chooser->mNotice->mVisible, 1);
+    EXPECT_EQ(Current(), "MenuChooseProfile");
+
+    chooser->mList->SetSelected(0);
+    Offer(SL_MENUCONTROL, CHOOSE_PROFILE_LIST, 0);
+    EXPECT_EQ(Current(), "MenuMain");
+    EXPECT_EQ(Utf16Compare(mGame->mProfiles[0]->mName, u"Ada"), 0);
+}
+
+TEST_F(ProfileScreensTest, TwentyFourProfilesLeaveNoSlotAndShowTheScrollMarks)
+{
+    for (int i = 0; i < kMaxProfiles; ++i)
+        WriteProfile("P" + std::to_string(10 + i));
+    mManager->SetMenu("MenuChooseProfile");
+    auto* chooser = dynamic_cast<MenuChooseProfile*>(mManager->mCurrent);
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->mList->mCount, kMaxProfiles);
+    Tick(0.0f);
+    ASSERT_LT(chooser->mList->mVisibleRows, kMaxProfiles);
+    EXPECT_EQ(chooser->mUpMark->mVisible, 0);
+    EXPECT_EQ(chooser->mDownMark->mVisible, 1);
+    chooser->mList->SetSelected(kMaxProfiles - 1);
+    for (const Posted& p : DrainEvents())
+        Offer(p.type, p.a, p.b);
+    EXPECT_EQ(chooser->mUpMark->mVisible, 1);
+    EXPECT_EQ(chooser->mDownMark->mVisible, 0);
+
+    Offer(SL_MENUCONTROL, MBTN_CENTER, 0);
+    EXPECT_EQ(Current(), "MenuNoSaveSlots");
+}
+
+TEST_F(ProfileScreensTest, DeletingTheOnlyProfileLeadsToTheFirstProfileAndDetachesIt)
+{
+    WriteProfile("Ada");
+    ASSERT_EQ(mGame->mProfiles[0]->Load(u"Ada"), 0);
+    mGame->mProfiles[0]->MarkDirty();
+    mManager->SetMenu("MenuChooseProfile");
+    Offer(SL_MENUCONTROL, CHOOSE_PROFILE_DELETE, 0);
+    ASSERT_EQ(Current(), "MenuDeleteProfile");
+    Offer(SL_MENUCONTROL, 1, 0);
+    EXPECT_EQ(Current(), "MenuFirstProfile");
+    EXPECT_TRUE(Entries(mSaves).empty());
+    EXPECT_EQ(Entries(mRootDir), (std::set<std::string>{"Saves"}));
+    EXPECT_EQ(mGame->mProfiles[0]->Save(), 0);
+    EXPECT_TRUE(Entries(mSaves).empty()) << "a save of the current profile does not bring it back";
+}
+} // namespace
