@@ -1,5 +1,5 @@
 // "MowerData.ini" over untrusted text: the six part catalogues, the roster of computer racers and the
-// jerseys, then a mower specification built from whatever was read.
+// jerseys, then a mower built from whatever was read.
 #include "FuzzIniFile.h"
 #include "MowerData.h"
 #include "SlLog.h"

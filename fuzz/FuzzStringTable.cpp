@@ -1,47 +1,19 @@
 // XOR string tables from the fuzzer: a load refuses the file or gives strings that all end inside it.
+#include "FuzzTempFile.h"
 #include "SlLog.h"
 #include "XorStringTable.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unistd.h>
-
-namespace
-{
-std::string gFile;
-
-std::string SetUp()
-{
-    char pattern[] = "/tmp/tb-fuzz-strings-XXXXXX";
-    if (!mkdtemp(pattern))
-        abort();
-    static std::string folder = pattern;
-    atexit(
-        []
-        {
-            remove(gFile.c_str());
-            rmdir(folder.c_str());
-        });
-    return folder + "/strings.bin";
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SlLogSetMask(0);
-    static int once = (gFile = SetUp(), 0);
-    (void)once;
-    if (size > (1u << 20))
+    const char* path = FuzzWriteTempFile("strings.bin", data, size, (1u << 20));
+    if (!path)
         return 0;
-    FILE* file = fopen(gFile.c_str(), "wb");
-    if (!file)
-        abort();
-    fwrite(data, 1, size, file);
-    fclose(file);
     XorStringTable table;
-    if (table.Load(gFile.c_str(), 0x5A) != 0)
+    if (table.Load(path, 0x5A) != 0)
         return 0;
     size_t total = 0;
     for (int i = 0; i < table.mCount; i++)
