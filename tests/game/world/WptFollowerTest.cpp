@@ -247,15 +247,15 @@ TEST_F(WptFollowerTest, OpenEndsDeletedWaypointsAndMissingTravelTimesNeverBreakT
     ExpectFacing(open, "held at the end");
 
     // No travel time: no division by zero, and the flight still goes on.
-    mWaypoints[0]->mTransTime = 0.0f;
-    mWaypoints[1]->mTransTime = -3.0f;
+    mWaypoints[0]->mTransTime = -3.0f;
+    mWaypoints[1]->mTransTime = 0.0f;
     WptFollower* quick = Follower("W0");
     for (int frame = 0; frame < 12; ++frame)
     {
         quick->Update(0.25f, 0);
         ASSERT_TRUE(std::isfinite(quick->mPos.x) && std::isfinite(quick->mMatrix.m[2][0])) << frame;
     }
-    EXPECT_NE(quick->Current(), mWaypoints[0]);
+    EXPECT_EQ(quick->Current(), mWaypoints[2]) << "each taken as a second";
 
     // The next waypoint deleted: held at the current one. The current one deleted: it stops where it is.
     mWaypoints[0]->mTransTime = mWaypoints[1]->mTransTime = 1.0f;
