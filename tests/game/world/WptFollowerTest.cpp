@@ -195,6 +195,8 @@ TEST_F(WptFollowerTest, AnUnknownFirstWaypointLogsBothMessagesAndNeverMoves)
         ASSERT_NE(first, std::string::npos) << name;
         ASSERT_NE(second, std::string::npos) << name;
         EXPECT_LT(first, second) << name;
+        EXPECT_NE(log.find("** WARNING ** could not find"), std::string::npos) << "no model file: " << name;
+        EXPECT_NEAR(f->mWorldBox[3] - f->mWorldBox[0], 1.0f, 1e-5f) << "a unit box without a model";
         for (int frame = 0; frame < 20; ++frame)
             f->Update(0.5f, 0);
         ExpectNear(f->mPos, placed, name);
