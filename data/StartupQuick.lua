@@ -66,6 +66,7 @@ Entity.CreateClass(ArticuModel, dataFolder, 0)
 Entity.CreateClass(PhyTest, dataFolder, 0)
 Entity.CreateClass(Creator, dataFolder, 0)
 Entity.CreateClass(Chicken, dataFolder, 0)
+Entity.CreateClass(WptFollower, dataFolder, 0)
 
 -- The menu controls beyond the five the game registers at start.
 Entity.CreateClass(Highlight, dataFolder, 0)

@@ -54,6 +54,7 @@
 #include "Water.h"
 #include "Waypoint.h"
 #include "WorldPhysics.h"
+#include "WptFollower.h"
 
 namespace
 {
@@ -111,6 +112,7 @@ const ScriptClassEntry kGameClasses[] = {
     {"PhyTest", PhyTest::Proc},
     {"Creator", Creator::Proc},
     {"Chicken", Chicken::Proc},
+    {"WptFollower", WptFollower::Proc},
 };
 
 void RegisterStartupCameras(const char* dataFolder)

@@ -145,7 +145,7 @@ int StaticBase::Start()
     mModel = I3dModelLoad(path.Path(), 1);
     if (mModel && mModel->numNodes > 0)
     {
-        I3dModelLoadTextures(mModel, path.Path());
+        I3dModelLoadTextures(mModel, TexturePath(path).Path());
         StoreBox(mModel->nodes[0].bounds, mLocalBox);
     }
     else
@@ -246,10 +246,15 @@ int StaticBase::GetHidden(void* p)
     return mHidden;
 }
 
+void StaticBase::WorldMatrix(Mat4* out)
+{
+    StaticPlacementMatrix(mYaw, mPitch, mRoll, mScale, &mPos, out);
+}
+
 void StaticBase::DrawModel()
 {
     Mat4 world;
-    StaticPlacementMatrix(mYaw, mPitch, mRoll, mScale, &mPos, &world);
+    WorldMatrix(&world);
     D3dSetZEnable(1);
     D3dSetZFunc(D3DCMP_LESSEQUAL);
     I3dModelSetDistanceScale(D3dGetObjDistance() * mVisFactor);
@@ -276,7 +281,7 @@ int StaticBase::Collide(EntQuery* q)
         if (!BBoxSegmentTest(&box, &seg))
             return 1;
         Mat4 world;
-        StaticPlacementMatrix(mYaw, mPitch, mRoll, mScale, &mPos, &world);
+        WorldMatrix(&world);
         Vec3 hit;
         // Without a model the prop still answers by its box.
         if (!mModel)
@@ -297,7 +302,7 @@ int StaticBase::Pick(PickQuery* q)
     if (!q || !mModel || !(GetClassFlags() & ENT_CLASS_PICKABLE))
         return 1;
     Mat4 world;
-    StaticPlacementMatrix(mYaw, mPitch, mRoll, mScale, &mPos, &world);
+    WorldMatrix(&world);
     Ray ray = {q->origin, q->direction};
     Vec3 hit;
     if (I3dModelRayHit(mModel, nullptr, &ray, &hit, &world) <= 0)

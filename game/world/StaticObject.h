@@ -53,6 +53,10 @@ class StaticBase : public Ent3Base
   protected:
     // The class folder and flag word of the concrete class.
     virtual const DataPath& ModelFolder() = 0;
+    // The model's world matrix for drawing, collision and picking: the placement from the Euler angles.
+    virtual void WorldMatrix(Mat4* out);
+    // The path whose folder holds the model's textures: the model's own.
+    virtual DataPath TexturePath(const DataPath& model) { return model; }
     void DrawModel();
     void ReleaseModel();
 };
