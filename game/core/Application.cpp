@@ -74,8 +74,8 @@ int Application::CreateAppWindow()
 
     int width, height;
     OuterSizeFor(mWinWidth, mWinHeight, &width, &height);
-    mHwnd = CreateWindowEx(0, kAppWindowClass, kAppWindowTitle, WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
-                           nullptr, mHinstance, nullptr);
+    mHwnd = CreateWindowEx(0, kAppWindowClass, kAppWindowTitle, WS_OVERLAPPEDWINDOW, 0, 0, width, height,
+                           nullptr, nullptr, mHinstance, nullptr);
     return mHwnd ? 0 : -1;
 }
 
@@ -241,7 +241,8 @@ void Application::Run()
     msg.message = WM_NULL;
     while (msg.message != WM_QUIT)
     {
-        int got = mActive ? PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) : (GetMessage(&msg, nullptr, 0, 0), 1);
+        int got =
+            mActive ? PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) : (GetMessage(&msg, nullptr, 0, 0), 1);
         if (got)
         {
             TranslateMessage(&msg);
@@ -266,8 +267,8 @@ int Application::Exit()
     {
         SYSTEMTIME t;
         GetLocalTime(&t);
-        SlLog(SL_LOG_GENERAL, "Debug Session stopped %02i/%02i/%04i %02i:%02i:%02i\n", t.wMonth, t.wDay, t.wYear,
-              t.wHour, t.wMinute, t.wSecond);
+        SlLog(SL_LOG_GENERAL, "Debug Session stopped %02i/%02i/%04i %02i:%02i:%02i\n", t.wMonth, t.wDay,
+              t.wYear, t.wHour, t.wMinute, t.wSecond);
     }
     return 0;
 }

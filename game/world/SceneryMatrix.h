@@ -1,5 +1,5 @@
-// The few matrices the scenery classes build beyond the shared ones: scale, and the texture matrices of scrolled and
-// tiled layers. Rotations compose with Mat4RotateX/Y/Z, which post-multiply in place.
+// The few matrices the scenery classes build beyond the shared ones: scale, and the texture matrices of
+// scrolled and tiled layers. Rotations compose with Mat4RotateX/Y/Z, which post-multiply in place.
 #pragma once
 
 #include "Mat4.h"
