@@ -9,8 +9,7 @@
 // CTest gives every test the whole environment list, not only its first variable.
 TEST(TestEnvironment, EveryVariableReachesATestRunByCTest)
 {
-    if (!getenv("TURFBLITZ_TEST_ENVIRONMENT"))
-        GTEST_SKIP() << "not started by CTest";
+    TB_REQUIRE(getenv("TURFBLITZ_TEST_ENVIRONMENT"), "not started by CTest");
     ASSERT_NE(getenv("LSAN_OPTIONS"), nullptr);
     EXPECT_NE(std::string(getenv("LSAN_OPTIONS")).find("lsan.supp"), std::string::npos);
     ASSERT_NE(getenv("ASAN_OPTIONS"), nullptr);
