@@ -5,7 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build-test -DCMAKE_BUILD_TYPE=Debug -DTB_SANITIZE=ON
-export TURFBLITZ_TEST_NO_SKIP=1
 run=(ctest --test-dir build-test --output-on-failure --parallel "$(nproc)" "$@")
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1280x1024x24" scripts/run-on-display.sh "${run[@]}"

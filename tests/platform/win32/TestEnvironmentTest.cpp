@@ -31,15 +31,8 @@ void NeedWhatIsMissing()
 }
 } // namespace
 
-// The README's test command sets the no-skip rule: what a test needs and lacks is then a failure.
-TEST(TestEnvironment, AMissingNeedFailsUnderTheNoSkipRule)
+// What a test needs and lacks is a failure, never a skip.
+TEST(TestEnvironment, AMissingNeedFails)
 {
-    const char* before = getenv("TURFBLITZ_TEST_NO_SKIP");
-    std::string saved = before ? before : "";
-    setenv("TURFBLITZ_TEST_NO_SKIP", "1", 1);
     EXPECT_FATAL_FAILURE(NeedWhatIsMissing(), "no display");
-    if (before)
-        setenv("TURFBLITZ_TEST_NO_SKIP", saved.c_str(), 1);
-    else
-        unsetenv("TURFBLITZ_TEST_NO_SKIP");
 }

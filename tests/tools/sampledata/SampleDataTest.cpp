@@ -286,7 +286,7 @@ TEST_F(SampleDataTest, EveryNamedFileIsInTheTree)
 TEST_F(SampleDataTest, TheBuildsTreeIsCurrent)
 {
 #ifndef TB_BUILT_DATA
-    GTEST_SKIP() << "the program is not built";
+    FAIL() << "the program is not built";
 #else
     namespace fs = std::filesystem;
     const fs::path built = TB_BUILT_DATA;
