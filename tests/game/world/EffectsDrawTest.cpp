@@ -1,6 +1,7 @@
 // A dust spray and a traffic cone drawn on the engine's device and read back: the spray's
 // sprites light the frame where the spray stands and the cone shows where its entity puts it. The
 // frames are saved as PNG files in the build folder for a person to look at.
+#include "FrameCapture.h"
 #include "ParticleSpray.h"
 #include "SceneryScene.h"
 #include "StaticObject.h"
@@ -94,30 +95,12 @@ class EffectsDrawTest : public ::testing::Test
         SavePng(png);
     }
 
-    void ReadBack()
-    {
-        IDirect3DSurface8* target = nullptr;
-        ASSERT_EQ(D3dScreen.device->GetRenderTarget(&target), D3D_OK);
-        D3DLOCKED_RECT locked;
-        ASSERT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        mPixels.resize((size_t)kW * kH);
-        for (int y = 0; y < kH; ++y)
-            memcpy(&mPixels[(size_t)y * kW], (const uint8_t*)locked.pBits + (size_t)y * locked.Pitch, kW * 4);
-        target->UnlockRect();
-        target->Release();
-    }
+    void ReadBack() { ASSERT_EQ(FrameCaptureRead(kW, kH, &mPixels), 0); }
 
     void SavePng(const char* name)
     {
-        std::vector<unsigned char> rgb((size_t)kW * kH * 3);
-        for (size_t i = 0; i < mPixels.size(); ++i)
-        {
-            rgb[i * 3] = (unsigned char)(mPixels[i] >> 16);
-            rgb[i * 3 + 1] = (unsigned char)(mPixels[i] >> 8);
-            rgb[i * 3 + 2] = (unsigned char)mPixels[i];
-        }
         std::string path = std::string(TB_PNG_FOLDER) + "/" + name;
-        EXPECT_NE(stbi_write_png(path.c_str(), kW, kH, 3, rgb.data(), kW * 3), 0) << path;
+        EXPECT_EQ(FrameCaptureSavePng(path, kW, kH, mPixels), 0) << path;
     }
 
     // The mean colour of a rectangle of the frame.

@@ -15,6 +15,7 @@
 #include "EntQuery.h"
 #include "EntSearch.h"
 #include "Environment.h"
+#include "FrameCapture.h"
 #include "GrassPatch.h"
 #include "I3dLight.h"
 #include "I3dPixel.h"
@@ -148,31 +149,12 @@ class SceneryDrawTest : public ::testing::Test
             SavePng(png);
     }
 
-    void ReadBack()
-    {
-        IDirect3DSurface8* target = nullptr;
-        ASSERT_EQ(D3dScreen.device->GetRenderTarget(&target), D3D_OK);
-        D3DLOCKED_RECT locked;
-        ASSERT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        mPixels.resize((size_t)kW * kH);
-        for (int y = 0; y < kH; ++y)
-            memcpy(&mPixels[(size_t)y * kW], (const uint8_t*)locked.pBits + (size_t)y * locked.Pitch, kW * 4);
-        target->UnlockRect();
-        target->Release();
-    }
+    void ReadBack() { ASSERT_EQ(FrameCaptureRead(kW, kH, &mPixels), 0); }
 
     void SavePng(const char* name)
     {
-        std::vector<unsigned char> rgb((size_t)kW * kH * 3);
-        for (size_t i = 0; i < mPixels.size(); ++i)
-        {
-            Rgb c = Split(mPixels[i]);
-            rgb[i * 3] = (unsigned char)c.r;
-            rgb[i * 3 + 1] = (unsigned char)c.g;
-            rgb[i * 3 + 2] = (unsigned char)c.b;
-        }
         std::string path = std::string(TB_PNG_FOLDER) + "/" + name;
-        EXPECT_NE(stbi_write_png(path.c_str(), kW, kH, 3, rgb.data(), kW * 3), 0) << path;
+        EXPECT_EQ(FrameCaptureSavePng(path, kW, kH, mPixels), 0) << path;
     }
 
     Rgb At(int x, int y) const { return Split(mPixels[(size_t)y * kW + x]); }
