@@ -265,8 +265,8 @@ int Ent3Base::SaveProperties(const char* path)
 {
     char section[kEntNameSize];
     memcpy(section, mName, sizeof section);
-    VarDbSave(mProperties, path, section, this);
-    return 1;
+    // -1 when the file could not be written, so that the editor keeps the entity marked modified.
+    return VarDbSave(mProperties, path, section, this) == 0 ? 1 : -1;
 }
 
 void Ent3Base::SetSourceFile(int index)
