@@ -1,5 +1,6 @@
 #include "FrontEndLibrary.h"
 #include "GameApplication.h"
+#include "GameEditor.h"
 #include "GameLibraries.h"
 #include "Win32.h"
 
@@ -10,5 +11,6 @@ int main(int argc, char** argv)
 {
     GameInstallLibraries();
     GameInstallFrontEnd();
+    GameInstallEditor();
     return Win32Main(argc, argv, WinMain);
 }

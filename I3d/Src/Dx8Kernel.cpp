@@ -20,6 +20,8 @@ D3dScreenState D3dScreen;
 
 namespace
 {
+RECT gPresentRect = {0, 0, 0, 0};
+int gHasPresentRect = 0;
 
 const D3DFORMAT kDepthFormats[] = {D3DFMT_D32,   D3DFMT_D24S8, D3DFMT_D24X4S4,
                                    D3DFMT_D24X8, D3DFMT_D15S1, D3DFMT_D16};
@@ -478,6 +480,13 @@ int D3dEndScene()
     return FAILED(device->EndScene()) ? -1 : 0;
 }
 
+void D3dSetPresentRect(const RECT* dest)
+{
+    gHasPresentRect = dest != nullptr;
+    if (dest)
+        gPresentRect = *dest;
+}
+
 int D3dPresent()
 {
     IDirect3DDevice8* device = D3dScreen.device;
@@ -488,7 +497,8 @@ int D3dPresent()
     if (D3dScreen.screenWidth == 0 || D3dScreen.screenHeight == 0)
         return 0;
     RECT source = {0, 0, D3dScreen.screenWidth, D3dScreen.screenHeight};
-    HRESULT hr = device->Present(&source, nullptr, D3dScreen.presentWindow, nullptr);
+    HRESULT hr =
+        device->Present(&source, gHasPresentRect ? &gPresentRect : nullptr, D3dScreen.presentWindow, nullptr);
     return FAILED(hr) ? -1 : 0;
 }
 

@@ -16,6 +16,7 @@
 
 struct MDL3;
 class ModelSet;
+class Editor;
 class GameConsole;
 class MenuManager;
 class SoundSample;
@@ -128,6 +129,8 @@ class Game
     // Builds the world of the current track: the skeleton, then each of its entity files. -1 (logged, the
     // world built all the same) when there is no current track or none of its entity files loaded.
     int BuildTrackWorld();
+    // The in-game editor, NULL unless "windowed" was set when the game data loaded.
+    Editor* GetEditor() const { return mEditor; }
     // Whether a new or chosen profile is written to its save container.
     void SetSavingEnabled(int on) { mSavingEnabled = on ? 1 : 0; }
     int IsSavingEnabled() const { return mSavingEnabled; }
@@ -273,6 +276,8 @@ class Game
     Game& operator=(const Game&) = delete;
 
     void FreeProfiles();
+    void CreateEditor();
+    void DestroyEditor();
     void StartDebugLog();
     void StopDebugLog();
     int RegisterStartupClasses();
@@ -322,4 +327,5 @@ class Game
     int32_t mProgressFrameDrawn = 0;
     int32_t mProgressTicks = 0;
     int32_t mSavingEnabled = 1;
+    Editor* mEditor = nullptr;
 };

@@ -26,12 +26,13 @@ void EditorTree::Rebuild(Ent* root)
 
 void EditorTree::Add(Ent* e, int parent, int depth)
 {
-    EditorTreeItem item = {e, parent, depth, {}};
+    EditorTreeItem item = {e, parent, depth, 0, {}};
     EditorTreeItemText(e, item.text, sizeof item.text);
     int index = (int)mItems.size();
     mItems.push_back(item);
     for (Ent* c = e->firstChild; c; c = c->next)
         Add(c, index, depth + 1);
+    mItems[(size_t)index].end = (int)mItems.size();
 }
 
 int EditorTree::Find(const Ent* e) const

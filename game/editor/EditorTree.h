@@ -17,6 +17,8 @@ struct EditorTreeItem
     // Index of the parent item, -1 at the top level.
     int parent;
     int depth;
+    // The index after the item's subtree (its next sibling's, when it has one).
+    int end;
     char text[kEditorTreeTextSize];
 };
 

@@ -298,8 +298,7 @@ void EditorWindow::SelectSingle(Ent* e)
     {
         mParams.SetEntity(e);
         mParams.Refresh();
-        if (e != mTreeSelection)
-            mTreeSelection = e;
+        SelectTreeItem(e);
     }
     if (e)
         TakeUndoSnapshot(e);
@@ -648,14 +647,29 @@ void EditorWindow::RebuildTree()
     mTree.Rebuild(mRoot);
 }
 
-void EditorWindow::OnTreeSelect(Ent* e)
+void EditorWindow::RunAutoMode()
 {
-    mTreeSelection = e;
-    SelectSingle(e);
     if (mAutoMode == AUTO_ORBIT)
         OrbitEntity();
     else if (mAutoMode == AUTO_OBSERVE)
         ObserveSelection();
+}
+
+void EditorWindow::OnTreeSelect(Ent* e)
+{
+    mTreeSelection = e;
+    SelectSingle(e);
+    RunAutoMode();
+}
+
+// A selection made elsewhere moves the tree's too, which acts as a click on the item would.
+void EditorWindow::SelectTreeItem(Ent* e)
+{
+    if (e == mTreeSelection)
+        return;
+    mTreeSelection = e;
+    if (mTree.Find(e) >= 0)
+        RunAutoMode();
 }
 
 void EditorWindow::ForgetFreedEntities()

@@ -149,6 +149,7 @@ class EditorWindow
 
     // A tree item was chosen: the entity alone becomes the selection, then the auto mode's action.
     void OnTreeSelect(Ent* e);
+    void SelectTreeItem(Ent* e);
     Ent* TreeSelection() const { return mTreeSelection; }
     void RebuildTree();
     EditorTree& Tree() { return mTree; }
@@ -161,6 +162,7 @@ class EditorWindow
   private:
     void CreateWindows();
     void DestroyWindows();
+    void RunAutoMode();
     void TakeUndoSnapshot(Ent* e);
     void FreeUndo();
     int CursorInView(int* x, int* y, int* w, int* h) const;

@@ -243,6 +243,8 @@ TEST_F(EditorPanelsTest, TheTreeHoldsEveryEntityDepthFirstHoweverManyAreAdded)
     EXPECT_EQ(tree.Item(2).parent, 1);
     EXPECT_EQ(tree.Item(2).depth, 2);
     EXPECT_STREQ(tree.Item(3).text, "b (EditorProp)");
+    EXPECT_EQ(tree.Item(1).end, 3);
+    EXPECT_EQ(tree.Item(0).end, 4);
     for (int i = 0; i < 450; ++i)
         Add("more", a);
     tree.Rebuild(mRoot);
