@@ -1,10 +1,13 @@
 #include "EditorWindow.h"
+#include "CameraWaypoint.h"
 #include "EditorTestEntity.h"
 
 #include "Ent.h"
 #include "EntMsg.h"
 #include "SlInput.h"
 #include "SlLog.h"
+#include "StaticObject.h"
+#include "TrackCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -334,4 +337,35 @@ TEST_F(EditorWindowTest, LeavingEditModeEmptiesTheSelection)
     EXPECT_EQ(mEditor.GetSelection()[0], nullptr);
     EXPECT_EQ(mEditor.OnMenuCommand(0, 40016), -1);
     EXPECT_EQ(mEditor.OnMenuCommand(0, MENU_SAVE), 0);
+}
+
+namespace
+{
+struct TurnedClass
+{
+    const char* className;
+    EntClassProc proc;
+};
+} // namespace
+
+// Every class the editor turns takes the yaw of the message the same way, so a yaw drag never reads
+// the angle as an address.
+TEST_F(EditorWindowTest, TurningTakesTheYawOfEveryPlacedClass)
+{
+    const TurnedClass classes[] = {{"TrackCamera", TrackCamera::Proc},
+                                   {"CameraWaypoint", CameraWaypoint::Proc},
+                                   {"StaticObject", StaticObject::Proc}};
+    for (const TurnedClass& c : classes)
+    {
+        ASSERT_EQ(EntCreateClass(c.proc, "Data\\", 0), 0) << c.className;
+        Ent* e = EntCreate(c.className, mRoot, 0, nullptr, nullptr);
+        ASSERT_NE(e, nullptr) << c.className;
+        mEditor.SelectSingle(e);
+        mEditor.TurnSelection(0.5f);
+        mEditor.TurnSelection(0.25f);
+        float yaw = 0.0f;
+        EntSend(e, EntMsg::GetYaw, 0, &yaw);
+        EXPECT_NEAR(yaw, 0.75f, 1e-5f) << c.className;
+        EXPECT_EQ(Modified(e), 1) << c.className;
+    }
 }
