@@ -452,7 +452,7 @@ struct EntityWriter
         Key(&sections, "mapName", t.mapName);
         Key(&sections, "baseTexName", "!");
         Key(&sections, "detailTexName", "!");
-        Key(&sections, "terrainTexPath", "!");
+        Key(&sections, "terrainTexPath", SampleTrackTilePath(t));
         Key(&sections, "drawDetailMap", "0");
         Key(&sections, "tileWidth", std::to_string(t.cells));
         Key(&sections, "tileHeight", std::to_string(t.cells));
@@ -1077,6 +1077,81 @@ int SampleTrackGrassMapWrite(const SampleTrack& track, int layer, const std::str
         return -1;
     }
     return 0;
+}
+
+int SampleTrackTileCount(const SampleTrack& track)
+{
+    return (track.cells + kSampleTileCells - 1) / kSampleTileCells;
+}
+
+std::string SampleTrackTilePath(const SampleTrack& track)
+{
+    std::string folder = track.mapName;
+    return folder.substr(0, folder.find_last_of('\\') + 1) + "Tiles\\";
+}
+
+std::string SampleTrackTileName(const SampleTrack& track, int col, int row)
+{
+    char name[32];
+    snprintf(name, sizeof name, "Tex%02ix%02i.dds", col, row);
+    return SampleTrackTilePath(track) + name;
+}
+
+namespace
+{
+uint32_t Mix(uint32_t a, uint32_t b, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        float ca = (float)((a >> shift) & 0xFF), cb = (float)((b >> shift) & 0xFF);
+        out |= (uint32_t)std::lround(ca + (cb - ca) * t) << shift;
+    }
+    return out;
+}
+
+float Speckle(int x, int z)
+{
+    uint32_t h = (uint32_t)x * 2246822519u ^ (uint32_t)z * 3266489917u;
+    h = (h ^ (h >> 15)) * 668265263u;
+    return (float)((h ^ (h >> 13)) & 0xFFFF) / 65535.0f;
+}
+
+constexpr uint32_t kGrassLight = 0xFF5E8A34, kGrassDark = 0xFF3F6A26;
+constexpr uint32_t kDirtLight = 0xFF8A6A44, kDirtDark = 0xFF6A4E30;
+constexpr uint32_t kSand = 0xFFB09A6A;
+// Metres over which the dirt fades into the grass, and the sand round the pond.
+constexpr float kVergeWidth = 1.5f, kSandWidth = 4.0f;
+} // namespace
+
+SampleImage SampleTrackTile(const SampleCourse& course, int col, int row)
+{
+    const SampleTrack& track = *course.track;
+    Trace trace = TraceOf(course);
+    const float metresPerTexel = (float)kSampleTileCells * track.scale / kSampleTileTexels;
+    const float reach = track.halfWidth + kVergeWidth;
+    SampleImage img{kSampleTileTexels, kSampleTileTexels, {}};
+    img.argb.resize((size_t)kSampleTileTexels * kSampleTileTexels);
+    for (int ty = 0; ty < kSampleTileTexels; ++ty)
+        for (int tx = 0; tx < kSampleTileTexels; ++tx)
+        {
+            int gx = col * kSampleTileTexels + tx, gz = row * kSampleTileTexels + ty;
+            float x = (gx + 0.5f) * metresPerTexel, z = (gz + 0.5f) * metresPerTexel, s = 0;
+            // Broad patches of light and dark grass, fine speckle on both grounds.
+            float patch = 0.5f + 0.25f * std::sin(x * 0.11f) * std::cos(z * 0.07f) + 0.25f * Speckle(gx, gz);
+            uint32_t grass = Mix(kGrassDark, kGrassLight, patch);
+            uint32_t dirt = Mix(kDirtDark, kDirtLight, Speckle(gz, gx));
+            float d = Nearest(course, trace, x, z, reach, &s);
+            uint32_t c = Mix(dirt, grass, (d - track.halfWidth) / kVergeWidth + 1.0f);
+            if (track.pondRadius > 0)
+            {
+                float shore = std::hypot(x - track.pondX, z - track.pondZ) - track.pondRadius;
+                c = Mix(kSand, c, shore / kSandWidth + 1.0f);
+            }
+            img.argb[(size_t)ty * kSampleTileTexels + tx] = c;
+        }
+    return img;
 }
 
 int SampleTrackHeightMapWrite(const SampleTrack& track, const std::string& path, std::string* error)

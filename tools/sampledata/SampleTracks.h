@@ -5,6 +5,8 @@
 // them, so they stay readable and can be edited by hand.
 #pragma once
 
+#include "SampleImages.h"
+
 #include <string>
 #include <vector>
 
@@ -110,5 +112,14 @@ std::vector<unsigned char> SampleTrackGrassMap(const SampleCourse& course, int l
 std::string SampleTrackGrassMapName(const SampleTrack& track, int layer);
 int SampleTrackGrassMapWrite(const SampleTrack& track, int layer, const std::string& path,
                              std::string* error);
+// The ground's tile textures: one a kSampleTileCells square of cells, tiles a side as many as cover the map;
+// dirt on the course, grass beside it, sand round the pond. The name is the terrain's "terrainTexPath"
+// (a data folder) and the tile's "TexCCxRR.dds"; the image's top row is the tile's lowest z.
+constexpr int kSampleTileCells = 128;
+constexpr int kSampleTileTexels = 256;
+int SampleTrackTileCount(const SampleTrack& track);
+std::string SampleTrackTilePath(const SampleTrack& track);
+std::string SampleTrackTileName(const SampleTrack& track, int col, int row);
+SampleImage SampleTrackTile(const SampleCourse& course, int col, int row);
 // The whole entity file. 0, or -1 with the reason in *error.
 int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::string* error);
