@@ -1,6 +1,6 @@
+#include "Editor.h"
 #include "FrontEndLibrary.h"
 #include "GameApplication.h"
-#include "GameEditor.h"
 #include "GameLibraries.h"
 #include "Win32.h"
 

@@ -8,7 +8,6 @@
 #include "D3dViewport.h"
 #include "DataProblem.h"
 #include "Dx8Kernel.h"
-#include "Editor.h"
 #include "Ent.h"
 #include "Ent3Base.h"
 #include "EntClass.h"
@@ -17,6 +16,7 @@
 #include "EntWalk.h"
 #include "GameCameras.h"
 #include "GameConsole.h"
+#include "GameEditor.h"
 #include "GameMenus.h"
 #include "I3dModelDraw.h"
 #include "I3dModelRegistry.h"
@@ -525,7 +525,7 @@ void Game::LoadGameData()
 
 void Game::CreateEditor()
 {
-    EditorMaker maker = GameGetEditorMaker();
+    GameEditorMaker maker = GameGetEditorMaker();
     if (!windowed || !maker || mEditor)
         return;
     mEditor = maker(mHinstance);

@@ -16,8 +16,8 @@
 
 struct MDL3;
 class ModelSet;
-class Editor;
 class GameConsole;
+class GameEditor;
 class MenuManager;
 class SoundSample;
 class TextFont;
@@ -129,8 +129,6 @@ class Game
     // Builds the world of the current track: the skeleton, then each of its entity files. -1 (logged, the
     // world built all the same) when there is no current track or none of its entity files loaded.
     int BuildTrackWorld();
-    // The in-game editor, NULL unless "windowed" was set when the game data loaded.
-    Editor* GetEditor() const { return mEditor; }
     // Whether a new or chosen profile is written to its save container.
     void SetSavingEnabled(int on) { mSavingEnabled = on ? 1 : 0; }
     int IsSavingEnabled() const { return mSavingEnabled; }
@@ -222,6 +220,8 @@ class Game
     int32_t debug = 0;
     int32_t captureSeqNum = 0;
     int32_t mEditMode = 0;
+    // The in-game editor's facade, set by the editor when it exists; NULL without one.
+    GameEditor* mEditor = nullptr;
     int32_t mMenuMouse = 0;
     int32_t mMenuMask = 0;
     MenuManager* mMenuManager = nullptr;
@@ -327,5 +327,4 @@ class Game
     int32_t mProgressFrameDrawn = 0;
     int32_t mProgressTicks = 0;
     int32_t mSavingEnabled = 1;
-    Editor* mEditor = nullptr;
 };

@@ -13,7 +13,6 @@
 #include "Mat4View.h"
 #include "ModelSet.h"
 
-#include "Editor.h"
 #include "Ent3Base.h"
 #include "EntClass.h"
 #include "EntDebugDraw.h"
@@ -21,6 +20,7 @@
 #include "EntQuery.h"
 #include "EntSearch.h"
 #include "EntWalk.h"
+#include "GameEditor.h"
 #include "Obj3Base.h"
 #include "SlLog.h"
 #include "SlPathMap.h"

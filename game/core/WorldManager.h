@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-class Editor;
+class GameEditor;
 class Obj3Base;
 struct SlInputEvent;
 struct View;
@@ -107,7 +107,7 @@ class WorldManager
     // The editor's NULL-terminated selection block, when an editor exists.
     Ent** mSelection = nullptr;
     // The editor that views viewport 0 while in Editor Mode, when one exists.
-    Editor* mEditor = nullptr;
+    GameEditor* mEditor = nullptr;
     int32_t drawBoxes = 0;
     int32_t drawWater = 1;
     int32_t drawTerrain = 1;

@@ -2,11 +2,11 @@
 // manager draws, picking through the view, dragging, the camera commands, undo and saving.
 #pragma once
 
-#include "Editor.h"
 #include "EditorConsole.h"
 #include "EditorLayout.h"
 #include "EditorParamPanel.h"
 #include "EditorTree.h"
+#include "GameEditor.h"
 #include "Mat4.h"
 #include "Vec3.h"
 #include "Win32.h"

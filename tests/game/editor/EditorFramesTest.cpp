@@ -2,7 +2,7 @@
 // game view, a click in the view picks what lies under the cursor and the property view shows it. The
 // window is read back through the X server (the panels are drawn over the presented frame) and written
 // as PNG files into the build folder.
-#include "GameEditor.h"
+#include "Editor.h"
 #include "RaceFrames.h"
 
 #include "EntMsg.h"
@@ -98,7 +98,7 @@ TEST_F(EditorFramesTest, EditorModeShowsThePanelsRoundTheViewAndAClickPicks)
 {
     TB_REQUIRE(system("command -v xwd >/dev/null && command -v xdotool >/dev/null") == 0,
                "no xwd or xdotool");
-    GameEditor* editor = dynamic_cast<GameEditor*>(game->GetEditor());
+    Editor* editor = dynamic_cast<Editor*>(game->mEditor);
     ASSERT_NE(editor, nullptr) << "\"windowed\" makes an editor";
     ASSERT_EQ(game->mWorld.mSelection, editor->GetSelection());
     BuildWorld(1);

@@ -1,18 +1,18 @@
-// The editor behind the Game's Editor facade: the editor window's operations, its panels in the game
-// window, and the edits the panels hand to the next frame.
+// The editor's facade, through which the Game reaches it: the editor window's operations, its panels in the
+// game window, and the edits the panels hand to the next frame.
 #pragma once
 
-#include "Editor.h"
 #include "EditorPanels.h"
 #include "EditorWindow.h"
+#include "GameEditor.h"
 
 #include <vector>
 
-class GameEditor : public Editor
+class Editor : public GameEditor
 {
   public:
-    explicit GameEditor(HINSTANCE instance);
-    ~GameEditor() override;
+    explicit Editor(HINSTANCE instance);
+    ~Editor() override;
 
     void SetGame(Game* game) override;
     void SetRootEntity(Ent* root) override;

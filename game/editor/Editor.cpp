@@ -1,4 +1,4 @@
-#include "GameEditor.h"
+#include "Editor.h"
 
 #include "Dx8Kernel.h"
 #include "EditorCategories.h"
@@ -13,9 +13,9 @@
 
 namespace
 {
-Editor* MakeEditor(HINSTANCE instance)
+GameEditor* MakeEditor(HINSTANCE instance)
 {
-    return new (std::nothrow) GameEditor(instance);
+    return new (std::nothrow) Editor(instance);
 }
 
 int IsKeyEvent(const SlInputEvent* e)
@@ -29,39 +29,39 @@ void GameInstallEditor()
     GameSetEditorMaker(MakeEditor);
 }
 
-GameEditor::GameEditor(HINSTANCE instance) : mWindow(instance) {}
+Editor::Editor(HINSTANCE instance) : mWindow(instance) {}
 
-GameEditor::~GameEditor()
+Editor::~Editor()
 {
     LeaveEditMode();
 }
 
-void GameEditor::SetGame(Game* game)
+void Editor::SetGame(Game* game)
 {
     mWindow.SetGame(game);
 }
 
-void GameEditor::SetRootEntity(Ent* root)
+void Editor::SetRootEntity(Ent* root)
 {
     mWindow.SetRoot(root);
 }
 
-void GameEditor::SelectEntity(Ent* e)
+void Editor::SelectEntity(Ent* e)
 {
     mWindow.SelectSingle(e);
 }
 
-Ent** GameEditor::GetSelection()
+Ent** Editor::GetSelection()
 {
     return mWindow.GetSelection();
 }
 
-void GameEditor::ClearSelection()
+void Editor::ClearSelection()
 {
     mWindow.ClearSelection();
 }
 
-void GameEditor::EnterEditMode(HWND gameWindow)
+void Editor::EnterEditMode(HWND gameWindow)
 {
     if (mWindow.IsEditMode())
         return;
@@ -75,7 +75,7 @@ void GameEditor::EnterEditMode(HWND gameWindow)
         OnResize(client.right, client.bottom);
 }
 
-void GameEditor::LeaveEditMode()
+void Editor::LeaveEditMode()
 {
     if (!mWindow.IsEditMode())
         return;
@@ -88,27 +88,27 @@ void GameEditor::LeaveEditMode()
         D3dSetScreenSize(client.right, client.bottom);
 }
 
-void GameEditor::ShowMaximized()
+void Editor::ShowMaximized()
 {
     mWindow.ShowMaximized();
 }
 
-uint8_t GameEditor::IsEditMode()
+uint8_t Editor::IsEditMode()
 {
     return (uint8_t)mWindow.IsEditMode();
 }
 
-void GameEditor::SetFov(float fov)
+void Editor::SetFov(float fov)
 {
     mWindow.SetFov(fov);
 }
 
-void GameEditor::SetCameraMatrix(const Mat4* view)
+void Editor::SetCameraMatrix(const Mat4* view)
 {
     mWindow.SetCameraMatrix(view);
 }
 
-void GameEditor::FollowPointer()
+void Editor::FollowPointer()
 {
     int x = -1, y = -1;
     int over = UiMousePos(&x, &y);
@@ -119,7 +119,7 @@ void GameEditor::FollowPointer()
     mWindow.SetViewFocused(inView && !UiWantsMouse() && !UiWantsKeyboard());
 }
 
-int GameEditor::OnInputEvent(SlInputEvent* e)
+int Editor::OnInputEvent(SlInputEvent* e)
 {
     if (!e || !mWindow.IsEditMode())
         return 0;
@@ -129,12 +129,12 @@ int GameEditor::OnInputEvent(SlInputEvent* e)
     return mWindow.OnInputEvent(e);
 }
 
-void GameEditor::ForgetEntities()
+void Editor::ForgetEntities()
 {
     mWindow.ForgetFreedEntities();
 }
 
-void GameEditor::ApplyPendingEdits()
+void Editor::ApplyPendingEdits()
 {
     if (mPending.empty())
         return;
@@ -145,7 +145,7 @@ void GameEditor::ApplyPendingEdits()
         ApplyEdit(edit);
 }
 
-void GameEditor::ApplyRowEdit(const EditorEdit& edit)
+void Editor::ApplyRowEdit(const EditorEdit& edit)
 {
     EditorParamPanel& panel = mWindow.Params();
     // Rows of an entity that is no longer shown take nothing.
@@ -173,7 +173,7 @@ void GameEditor::ApplyRowEdit(const EditorEdit& edit)
     }
 }
 
-void GameEditor::ApplyEdit(const EditorEdit& edit)
+void Editor::ApplyEdit(const EditorEdit& edit)
 {
     Game* game = mWindow.GetGame();
     switch (edit.kind)
@@ -228,7 +228,7 @@ void GameEditor::ApplyEdit(const EditorEdit& edit)
     }
 }
 
-void GameEditor::RenderPanels()
+void Editor::RenderPanels()
 {
     if (!mWindow.IsEditMode() || !UiBeginFrame())
         return;
@@ -241,7 +241,7 @@ void GameEditor::RenderPanels()
         PlaceGameView();
 }
 
-void GameEditor::OnResize(int width, int height)
+void Editor::OnResize(int width, int height)
 {
     if (!mWindow.IsEditMode())
         return;
@@ -251,7 +251,7 @@ void GameEditor::OnResize(int width, int height)
     PlaceGameView();
 }
 
-void GameEditor::PlaceGameView()
+void Editor::PlaceGameView()
 {
     const EditorRect& v = mWindow.GetLayout().gameView;
     RECT dest = {v.x, v.y, v.x + v.w, v.y + v.h};
