@@ -16,6 +16,7 @@
 #include "EntWalk.h"
 #include "GameCameras.h"
 #include "GameConsole.h"
+#include "GameEditor.h"
 #include "GameMenus.h"
 #include "I3dModelDraw.h"
 #include "I3dModelRegistry.h"
@@ -239,6 +240,31 @@ int Game::SetOverlayMenu(const char* className)
 {
     const GameMenus* menus = GameGetMenus();
     return menus && mMenuManager ? menus->setOverlayMenu(className) : -1;
+}
+
+void Game::ToggleEditorMode()
+{
+    if (!mEditor)
+        return;
+    mEditMode = 1 - mEditMode;
+    if (mEditMode)
+    {
+        mEditor->SetRootEntity(mRoot);
+        mEditor->EnterEditMode(mHwnd);
+        mEditor->ShowMaximized();
+        if (mWorld.mObserver)
+            mWorld.SetPlayerEntity(0, mWorld.mObserver);
+    }
+    else
+    {
+        mEditor->LeaveEditMode();
+        SlMouseAcquire(1);
+    }
+    if (mMenuMouse != mEditMode)
+    {
+        mMenuMouse = mEditMode;
+        SetCursorMode(mHwnd, mEditMode);
+    }
 }
 
 void Game::OnAppActivate()
@@ -762,6 +788,8 @@ int Game::Shutdown()
     if (mSurfacesHeld && GameGetRacing())
         GameGetRacing()->releaseSurfaces();
     mSurfacesHeld = 0;
+    if (mDeveloper && mWorld.mObserver)
+        EntSend(mWorld.mObserver, EntMsg::GetPos, 0, &observer);
     if (SaveConfig(mSavePath.Path()) != 0)
         SlLog(SL_LOG_GENERAL, "Game: the configuration could not be saved in %s\n", mSavePath.Path());
     FreeConfigVars();

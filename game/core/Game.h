@@ -17,6 +17,7 @@
 struct MDL3;
 class ModelSet;
 class GameConsole;
+class GameEditor;
 class MenuManager;
 class SoundSample;
 class TextFont;
@@ -97,6 +98,8 @@ class Game
     // class that is not a registered screen).
     int SetMenu(const char* className);
     int SetOverlayMenu(const char* className);
+    // Editor Mode on or off; nothing without an editor.
+    void ToggleEditorMode();
 
     // The progress handler while the game data loads: draws a frame when kGameProgressFrameMs have passed
     // since the last one and answers 1, else 0.
@@ -219,6 +222,8 @@ class Game
     int32_t debug = 0;
     int32_t captureSeqNum = 0;
     int32_t mEditMode = 0;
+    // The in-game editor's facade, set by the editor when it exists; NULL without one.
+    GameEditor* mEditor = nullptr;
     int32_t mMenuMouse = 0;
     int32_t mMenuMask = 0;
     MenuManager* mMenuManager = nullptr;
