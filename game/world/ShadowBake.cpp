@@ -5,13 +5,9 @@
 #include "Ent3Base.h"
 #include "EntMsg.h"
 #include "I3dImage.h"
+#include "I3dPixel.h"
 #include "SlLog.h"
 #include "SlSystem.h"
-
-namespace
-{
-constexpr int kImageFormat8 = 7;
-} // namespace
 
 ShadowBake::~ShadowBake()
 {
@@ -38,7 +34,7 @@ int ShadowBake::Start(int width, int height, float texel, int firstRow, unsigned
     mHeight = height;
     if (!mImage)
     {
-        mImage = I3dImageCreate(width, height, kImageFormat8);
+        mImage = I3dImageCreate(width, height, I3D_FMT_L8);
         if (!mImage)
         {
             SlLog(SL_LOG_GENERAL, "ShadowBake: no memory for the %i x %i map\n", width, height);
