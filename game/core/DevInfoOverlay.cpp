@@ -54,6 +54,22 @@ size_t WideLength(const char16_t* s)
 }
 } // namespace
 
+int DevInfoWideLine(char16_t* out, int size, const char* before, const char16_t* name, int width,
+                    const char* after)
+{
+    if (!out || size <= 0)
+        return 0;
+    size_t at = 0, end = (size_t)size;
+    Widen(before ? before : "", out, end, &at);
+    for (size_t pad = WideLength(name); (int)pad < width && at + 1 < end; ++pad)
+        out[at++] = u' ';
+    for (size_t i = 0; name && name[i] && at + 1 < end; ++i)
+        out[at++] = name[i];
+    Widen(after ? after : "", out, end, &at);
+    out[at] = 0;
+    return (int)at;
+}
+
 void DevInfoOverlay::NextPage()
 {
     mPage = mPage >= kDevInfoPages ? 0 : mPage + 1;
@@ -92,14 +108,7 @@ void DevInfoOverlay::Line(const char* format, ...)
 void DevInfoOverlay::NameLine(const char* before, const char16_t* name, int width, const char* after)
 {
     char16_t text[kDevInfoLineSize];
-    size_t at = 0;
-    Widen(before, text, kDevInfoLineSize, &at);
-    for (size_t pad = WideLength(name); (int)pad < width && at + 1 < kDevInfoLineSize; ++pad)
-        text[at++] = u' ';
-    for (size_t i = 0; name && name[i] && at + 1 < kDevInfoLineSize; ++i)
-        text[at++] = name[i];
-    Widen(after, text, kDevInfoLineSize, &at);
-    text[at] = 0;
+    DevInfoWideLine(text, kDevInfoLineSize, before, name, width, after);
     mFont->Print(text);
 }
 
@@ -122,11 +131,7 @@ void DevInfoOverlay::Render()
     mFont->vAlign = TEXT_ALIGN_TOP;
     mFont->color = kDevInfoTextColour;
     mFont->SetPos(0, 0);
-    void (DevInfoOverlay::*const pages[kDevInfoPages])() = {
-        &DevInfoOverlay::FramePage,   &DevInfoOverlay::GamePage,     &DevInfoOverlay::GraphicsPage,
-        &DevInfoOverlay::VoicesPage,  &DevInfoOverlay::EmittersPage, &DevInfoOverlay::SamplesPage,
-        &DevInfoOverlay::ScriptsPage, &DevInfoOverlay::RacePage,     &DevInfoOverlay::BoxPage};
-    (this->*pages[mPage - 1])();
+    DrawPage();
     mFont->Flush();
     mFont->hAlign = h;
     mFont->vAlign = v;
@@ -134,6 +139,31 @@ void DevInfoOverlay::Render()
     if (previous)
         previous->MakeCurrent();
     mFont = nullptr;
+}
+
+void DevInfoOverlay::DrawPage()
+{
+    switch (mPage)
+    {
+    case 1:
+        return FramePage();
+    case 2:
+        return GamePage();
+    case 3:
+        return GraphicsPage();
+    case 4:
+        return VoicesPage();
+    case 5:
+        return EmittersPage();
+    case 6:
+        return SamplesPage();
+    case 7:
+        return ScriptsPage();
+    case 8:
+        return RacePage();
+    case 9:
+        return BoxPage();
+    }
 }
 
 void DevInfoOverlay::FramePage()

@@ -16,6 +16,11 @@ constexpr float kDevInfoBoxRect[4] = {64, 48, 576, 432};
 // The camera's heading is not tracked: the overlay prints this in its place.
 constexpr float kDevInfoNoHeading = 999.0f;
 
+// The overlay's lines that carry a name: before, then the UTF-16 name (padded on the left to width units
+// when it is shorter), then after, into out of size units, cut and terminated. The units written.
+int DevInfoWideLine(char16_t* out, int size, const char* before, const char16_t* name, int width,
+                    const char* after);
+
 class DevInfoOverlay
 {
   public:
@@ -43,6 +48,7 @@ class DevInfoOverlay
     // before, then name (right-aligned in width characters when width > 0), then after, as wide text.
     void NameLine(const char* before, const char16_t* name, int width, const char* after);
     void Rule();
+    void DrawPage();
     void FramePage();
     void GamePage();
     void GraphicsPage();

@@ -407,4 +407,32 @@ TEST_F(DevFunctionsTest, ADevelopersObserverPlaceIsKeptInTheConfiguration)
     EXPECT_FLOAT_EQ(mGame->observer.y, 80.25f);
     EXPECT_FLOAT_EQ(mGame->observer.z, 400.0f);
 }
+TEST(DevInfoWideLine, NamesKeepTheirUtf16AndAreRightAlignedInTheirWidth)
+{
+    struct Case
+    {
+        const char* before;
+        const char16_t* name;
+        int width;
+        const char* after;
+        int size;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"  name=", u"Zo\u00eb \u0416", 0, "\n", 64, u"  name=Zo\u00eb \u0416\n"},
+        {"#00:  [", u"Ada", 6, "]", 64, u"#00:  [   Ada]"},
+        {"[", u"Longer than six", 6, "]", 64, u"[Longer than six]"},
+        {"#01:  [", nullptr, 0, "]\n", 64, u"#01:  []\n"},
+        {"ab", u"cdef", 0, "gh", 5, u"abcd"},
+        {"", u"", 3, "", 64, u"   "},
+    };
+    for (const Case& c : cases)
+    {
+        char16_t out[64];
+        int n = DevInfoWideLine(out, c.size, c.before, c.name, c.width, c.after);
+        EXPECT_EQ(std::u16string(out), c.expected) << c.before;
+        EXPECT_EQ(n, (int)c.expected.size()) << c.before;
+    }
+    EXPECT_EQ(DevInfoWideLine(nullptr, 8, "a", u"b", 0, "c"), 0);
+}
 } // namespace
