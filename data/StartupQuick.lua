@@ -49,6 +49,9 @@ Entity.CreateClass(SpringCamera, dataFolder, 0)
 Entity.CreateClass(CameraTrack, dataFolder, 0)
 Entity.CreateClass(CameraWaypoint, dataFolder, 0)
 Entity.CreateClass(WaypointCamera, dataFolder, 0)
+-- The developer's free cameras.
+Entity.CreateClass(Observer2, dataFolder, 0)
+Entity.CreateClass(Eyeball, dataFolder, 0)
 
 -- The effects and props.
 Entity.CreateClass(ParticleSpray, dataFolder, 0)

@@ -151,9 +151,13 @@ class StartToMainMenuTest : public ::testing::Test
 
     void Start()
     {
+        // A lock folder of its own: a game another test program runs meanwhile is not this one's instance.
+        std::string run = mFolder + "run";
+        mkdir(run.c_str(), 0700);
         mPid = fork();
         if (mPid == 0)
         {
+            setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
             if (chdir(mFolder.c_str()) != 0)
                 _exit(127);
             execl(mProgram.c_str(), mProgram.c_str(), (char*)nullptr);
@@ -292,5 +296,62 @@ TEST_F(StartToMainMenuTest, AFirstProfileTypedOnTheKeyboardThenASecondStartThrou
     ASSERT_TRUE(WaitForScreen("again-5-main-menu", IsMainMenu));
     Keys("Up Return");
     EXPECT_EQ(WaitForExit(), 0);
+}
+// Pixels of the developer overlay's yellow text in the rectangle (menu units).
+int Yellow(const Shot& s, float x0, float y0, float x1, float y1)
+{
+    int count = 0;
+    for (float y = y0; y < y1; y += 480.0f / s.height)
+        for (float x = x0; x < x1; x += 640.0f / s.width)
+        {
+            const uint8_t* p = s.At(x, y);
+            count += p[0] > 200 && p[1] > 200 && p[2] < 60;
+        }
+    return count;
+}
+
+// With "developer" set, the information key (F5, bound by the start-up script) steps the overlay through
+// its nine pages over the menus and then turns it off.
+TEST_F(StartToMainMenuTest, TheDevelopersInformationKeyStepsThroughTheOverlayPages)
+{
+    TB_REQUIRE(getenv("DISPLAY") != nullptr, "no X display");
+    TB_REQUIRE(system("command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0,
+               "no xdotool or xwd");
+    mkdir(mSaves.c_str(), 0755);
+    FILE* config = fopen((mSaves + "Config.ini").c_str(), "w");
+    ASSERT_NE(config, nullptr);
+    fputs("[Kx Config]\ndeveloper=1\nrunHwConfig=0\n", config);
+    fclose(config);
+    Start();
+    ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
+    ASSERT_TRUE(WaitForScreen("dev-1-logos", [](const Shot& s) { return s.Near(320, 240, 0x1F6F2F, 60); }));
+    Keys("Return");
+    ASSERT_TRUE(WaitForScreen("dev-2-warning", IsWarning));
+    Keys("Return");
+    ASSERT_TRUE(WaitForScreen("dev-3-title", IsTitle));
+    // A key on the title leaves it, so the overlay is stepped on the next screen.
+    Keys("space");
+    ASSERT_TRUE(WaitForScreen("dev-4-first-profile", [](const Shot& s)
+                              { return IsFirstProfile(s) && Yellow(s, 0, 0, 200, 240) == 0; }))
+        << "no overlay at first";
+    Keys("F5");
+    // Page 1: six short lines in the top-left corner.
+    ASSERT_TRUE(WaitForScreen("dev-5-page1", [](const Shot& s)
+                              { return Yellow(s, 0, 0, 200, 60) > 40 && Yellow(s, 0, 120, 200, 240) == 0; }));
+    Keys("F5");
+    // Page 2: the game status runs further down.
+    ASSERT_TRUE(WaitForScreen("dev-6-page2", [](const Shot& s) { return Yellow(s, 0, 120, 200, 240) > 40; }));
+    Keys("F5 F5 F5 F5 F5 F5 F5");
+    // Page 9: the faint box alone.
+    ASSERT_TRUE(WaitForScreen("dev-7-page9", [](const Shot& s)
+                              { return IsFirstProfile(s) && Yellow(s, 0, 0, 200, 240) == 0; }));
+    Shot box, off;
+    ASSERT_TRUE(Capture(mWindow, &box));
+    Keys("F5");
+    ASSERT_TRUE(WaitForScreen("dev-8-off", [](const Shot& s)
+                              { return IsFirstProfile(s) && Yellow(s, 0, 0, 200, 60) == 0; }));
+    ASSERT_TRUE(Capture(mWindow, &off));
+    // The dark green border left of the arc lies inside the box, which lightens it.
+    EXPECT_GT(box.At(100, 300)[1] + 0, off.At(100, 300)[1] + 0) << "page 9 is a faint white box";
 }
 } // namespace
