@@ -97,6 +97,14 @@ Entity.CreateClass(MenuNewProfile, dataFolder, 0)
 Entity.CreateClass(MenuProfileExists, dataFolder, 0)
 Entity.CreateClass(MenuNoSaveSlots, dataFolder, 0)
 Entity.CreateClass(MenuNoSaveSpace, dataFolder, 0)
+Entity.CreateClass(MenuQuickTrack, dataFolder, 0)
+Entity.CreateClass(MenuNextRace, dataFolder, 0)
+Entity.CreateClass(MenuRaceOptions, dataFolder, 0)
+Entity.CreateClass(MenuTractorSetup, dataFolder, 0)
+Entity.CreateClass(MenuTractorOptions, dataFolder, 0)
+Entity.CreateClass(MenuCircuit, dataFolder, 0)
+Entity.CreateClass(MenuEngineSetup, dataFolder, 0)
+Entity.CreateClass(MenuBuyItem, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then

@@ -12,9 +12,12 @@
 #include "IntSpinner.h"
 #include "Menu3Base.h"
 #include "MenuAttractor.h"
+#include "MenuBuyItem.h"
 #include "MenuChooseProfile.h"
 #include "MenuChooseStorage.h"
+#include "MenuCircuit.h"
 #include "MenuDeleteProfile.h"
+#include "MenuEngineSetup.h"
 #include "MenuFirstProfile.h"
 #include "MenuKx.h"
 #include "MenuLoadingGame.h"
@@ -22,12 +25,17 @@
 #include "MenuMain.h"
 #include "MenuManager.h"
 #include "MenuNewProfile.h"
+#include "MenuNextRace.h"
 #include "MenuNoSaveSlots.h"
 #include "MenuNoSaveSpace.h"
 #include "MenuPage.h"
 #include "MenuProfileExists.h"
+#include "MenuQuickTrack.h"
+#include "MenuRaceOptions.h"
 #include "MenuSound.h"
 #include "MenuSplashStart.h"
+#include "MenuTractorOptions.h"
+#include "MenuTractorSetup.h"
 #include "MenuVKeyboard.h"
 #include "MenuWarning.h"
 #include "Movie.h"
@@ -75,6 +83,14 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuProfileExists", MenuProfileExists::Proc},
     {"MenuNoSaveSlots", MenuNoSaveSlots::Proc},
     {"MenuNoSaveSpace", MenuNoSaveSpace::Proc},
+    {"MenuQuickTrack", MenuQuickTrack::Proc},
+    {"MenuNextRace", MenuNextRace::Proc},
+    {"MenuRaceOptions", MenuRaceOptions::Proc},
+    {"MenuTractorSetup", MenuTractorSetup::Proc},
+    {"MenuTractorOptions", MenuTractorOptions::Proc},
+    {"MenuCircuit", MenuCircuit::Proc},
+    {"MenuEngineSetup", MenuEngineSetup::Proc},
+    {"MenuBuyItem", MenuBuyItem::Proc},
 };
 
 // The controls and screens of the way from the logos to the title, before the scripts register the rest.
