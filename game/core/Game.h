@@ -153,6 +153,8 @@ class Game
     void FinishRaceNow();
     // The racer entity of slot i, NULL when the slot has none.
     RaceRacer* RacerOf(int i) const;
+    // A racer entity that is going away leaves its slot, so no slot points at it afterwards.
+    void ForgetRacer(const Obj3Base* entity);
     int LocalRacerCount() const;
 
     // Sound: the menu handles (NULL when a sound did not load), a menu handle played once in the menu

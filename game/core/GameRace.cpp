@@ -56,6 +56,13 @@ RaceRacer* Game::RacerOf(int i) const
     return dynamic_cast<RaceRacer*>(mRacers[i].entity);
 }
 
+void Game::ForgetRacer(const Obj3Base* entity)
+{
+    for (RacerSlot& slot : mRacers)
+        if (entity && slot.entity == entity)
+            slot.entity = nullptr;
+}
+
 int Game::SetupTrack(int listPosition)
 {
     const TrackInfo* track = mTracks.Find(listPosition);

@@ -15,6 +15,8 @@ class RaceRacer
     // Best completed lap, 0 until one is completed.
     virtual float RaceBestLap() = 0;
     virtual float RaceTotalTime() = 0;
+    // The name shown in the results, never NULL.
+    virtual const char16_t* RaceName() = 0;
     // Higher is further round the race.
     virtual int64_t GetProgressKey() = 0;
     // 0 = leading.

@@ -14,8 +14,13 @@
 #include "MenuAttractor.h"
 #include "MenuChooseProfile.h"
 #include "MenuChooseStorage.h"
+#include "MenuConfirm2.h"
 #include "MenuDeleteProfile.h"
+#include "MenuFinishOrder.h"
 #include "MenuFirstProfile.h"
+#include "MenuGameRunning.h"
+#include "MenuInGame.h"
+#include "MenuInsertController.h"
 #include "MenuKx.h"
 #include "MenuLoadingGame.h"
 #include "MenuLoadingWorld.h"
@@ -25,7 +30,11 @@
 #include "MenuNoSaveSlots.h"
 #include "MenuNoSaveSpace.h"
 #include "MenuPage.h"
+#include "MenuPostRace.h"
 #include "MenuProfileExists.h"
+#include "MenuRaceIntro.h"
+#include "MenuSaveProfile.h"
+#include "MenuSeasonOver.h"
 #include "MenuSound.h"
 #include "MenuSplashStart.h"
 #include "MenuVKeyboard.h"
@@ -75,6 +84,15 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuProfileExists", MenuProfileExists::Proc},
     {"MenuNoSaveSlots", MenuNoSaveSlots::Proc},
     {"MenuNoSaveSpace", MenuNoSaveSpace::Proc},
+    {"MenuRaceIntro", MenuRaceIntro::Proc},
+    {"MenuPostRace", MenuPostRace::Proc},
+    {"MenuSaveProfile", MenuSaveProfile::Proc},
+    {"MenuSeasonOver", MenuSeasonOver::Proc},
+    {"MenuGameRunning", MenuGameRunning::Proc},
+    {"MenuInGame", MenuInGame::Proc},
+    {"MenuConfirm2", MenuConfirm2::Proc},
+    {"MenuInsertController", MenuInsertController::Proc},
+    {"MenuFinishOrder", MenuFinishOrder::Proc},
 };
 
 // The controls and screens of the way from the logos to the title, before the scripts register the rest.
