@@ -300,6 +300,8 @@ class Game
     void BindRacerPads();
     void BindLastPadToRacer0();
     void FinishRacer(int i);
+    // Every local player is done: the results are booked and the results screen opens.
+    void EndRace();
     void FreeIntroScript();
     void ReleasePrecache();
     void ApplyModelSwitches();

@@ -338,12 +338,15 @@ void Game::FinishRacer(int i)
     if (Ent* director = DirectRacer(i, kDirectorFollowClass))
         mWorld.SetWindowEntity(slot.localPlayer, static_cast<Obj3Base*>(director->object));
     if (++mPlayersFinished >= LocalRacerCount())
-    {
-        mRaceOver = 1;
-        ApplyRaceResults();
-        SlControllerSetAllInUse(0);
-        SetMenu(LocalRacerCount() > 1 ? kFinishOrderMenu : kPostRaceMenu);
-    }
+        EndRace();
+}
+
+void Game::EndRace()
+{
+    mRaceOver = 1;
+    ApplyRaceResults();
+    SlControllerSetAllInUse(0);
+    SetMenu(LocalRacerCount() > 1 ? kFinishOrderMenu : kPostRaceMenu);
 }
 
 void Game::PlayRandomMusic()
@@ -378,7 +381,5 @@ void Game::EndSeason(Profile* profile)
 
 void Game::FinishRaceNow()
 {
-    mRaceOver = 1;
-    ApplyRaceResults();
-    SlControllerSetAllInUse(0);
+    EndRace();
 }
