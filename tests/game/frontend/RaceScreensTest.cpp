@@ -64,7 +64,7 @@ class ResultRacer : public EntClassOf<ResultRacer, Ent3Base>, public RaceRacer
   public:
     static constexpr char kClassName[] = "ResultRacer";
 
-    int RaceLaps() override { return 0; }
+    int RaceLaps() override { return laps; }
     float RaceBestLap() override { return bestLap; }
     float RaceTotalTime() override { return raceTime; }
     const char16_t* RaceName() override { return name.c_str(); }
@@ -76,6 +76,7 @@ class ResultRacer : public EntClassOf<ResultRacer, Ent3Base>, public RaceRacer
     int SetupComputerRacer(int) override { return 0; }
 
     std::u16string name;
+    int laps = 0;
     float raceTime = 0;
     float bestLap = 0;
 };
@@ -354,6 +355,45 @@ TEST_F(RaceScreensTest, TheResultsLeadToTheFinishingOrderAndThroughTheSaveToTheM
     Open<MenuFinishOrder>();
     Offer(SL_MENUSELECT);
     EXPECT_EQ(Current(), "MenuCircuit") << "without saving, straight to the mode menu";
+}
+
+TEST_F(RaceScreensTest, TheLastLocalPlayerToFinishOpensTheResults)
+{
+    GameInstallFrontEnd();
+    mGame->mMenuManager = mManager;
+    struct Case
+    {
+        int locals;
+        const char* results;
+    };
+    for (const Case& c : {Case{1, "MenuPostRace"}, Case{2, "MenuFinishOrder"}})
+    {
+        ASSERT_NE(Open<MenuGameRunning>(), nullptr);
+        mGame->mNumRacers = 3;
+        mGame->mNumLaps = 1;
+        mGame->mRaceOver = 0;
+        mGame->mPlayersFinished = 0;
+        mGame->mNextPlace = 0;
+        ResultRacer* racers[3] = {};
+        for (int i = 0; i < 3; ++i)
+        {
+            mGame->mRacers[i] = RacerSlot();
+            mGame->mRacers[i].localPlayer = i < c.locals ? i : -1;
+            racers[i] = Make<ResultRacer>(mRoot);
+            ASSERT_NE(racers[i], nullptr);
+            mGame->mRacers[i].entity = racers[i];
+        }
+        for (int i = c.locals - 1; i >= 0; --i)
+        {
+            EXPECT_EQ(Current(), "MenuGameRunning") << c.locals << " players, " << i + 1 << " racing";
+            racers[i]->laps = 2;
+            mGame->CheckRacerLaps();
+        }
+        EXPECT_EQ(mGame->mRaceOver, 1);
+        EXPECT_EQ(Current(), c.results) << c.locals << " players";
+    }
+    mGame->mMenuManager = nullptr;
+    GameRemoveFrontEnd();
 }
 
 TEST_F(RaceScreensTest, TheFinishingOrderFillsTheRowsOfTheRacersWhoFinished)
