@@ -106,6 +106,17 @@ Entity.CreateClass(MenuCircuit, dataFolder, 0)
 Entity.CreateClass(MenuEngineSetup, dataFolder, 0)
 Entity.CreateClass(MenuBuyItem, dataFolder, 0)
 
+-- The race intro, the in-race screens, the results and the season.
+Entity.CreateClass(MenuRaceIntro, dataFolder, 0)
+Entity.CreateClass(MenuPostRace, dataFolder, 0)
+Entity.CreateClass(MenuSaveProfile, dataFolder, 0)
+Entity.CreateClass(MenuSeasonOver, dataFolder, 0)
+Entity.CreateClass(MenuGameRunning, dataFolder, 0)
+Entity.CreateClass(MenuInGame, dataFolder, 0)
+Entity.CreateClass(MenuConfirm2, dataFolder, 0)
+Entity.CreateClass(MenuInsertController, dataFolder, 0)
+Entity.CreateClass(MenuFinishOrder, dataFolder, 0)
+
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then
 	Game.BindKey("Up", GFN_THRT_UP)

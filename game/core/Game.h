@@ -174,6 +174,8 @@ class Game
     void FinishRaceNow();
     // The racer entity of slot i, NULL when the slot has none.
     RaceRacer* RacerOf(int i) const;
+    // A racer entity that is going away leaves its slot, so no slot points at it afterwards.
+    void ForgetRacer(const Obj3Base* entity);
     int LocalRacerCount() const;
 
     // Sound: the menu handles (NULL when a sound did not load), a menu handle played once in the menu
@@ -324,6 +326,8 @@ class Game
     void BindRacerPads();
     void BindLastPadToRacer0();
     void FinishRacer(int i);
+    // Every local player is done: the results are booked and the results screen opens.
+    void EndRace();
     void FreeIntroScript();
     void ReleasePrecache();
     void ApplyModelSwitches();

@@ -16,9 +16,14 @@
 #include "MenuChooseProfile.h"
 #include "MenuChooseStorage.h"
 #include "MenuCircuit.h"
+#include "MenuConfirm2.h"
 #include "MenuDeleteProfile.h"
 #include "MenuEngineSetup.h"
+#include "MenuFinishOrder.h"
 #include "MenuFirstProfile.h"
+#include "MenuGameRunning.h"
+#include "MenuInGame.h"
+#include "MenuInsertController.h"
 #include "MenuKx.h"
 #include "MenuLoadingGame.h"
 #include "MenuLoadingWorld.h"
@@ -29,9 +34,13 @@
 #include "MenuNoSaveSlots.h"
 #include "MenuNoSaveSpace.h"
 #include "MenuPage.h"
+#include "MenuPostRace.h"
 #include "MenuProfileExists.h"
 #include "MenuQuickTrack.h"
+#include "MenuRaceIntro.h"
 #include "MenuRaceOptions.h"
+#include "MenuSaveProfile.h"
+#include "MenuSeasonOver.h"
 #include "MenuSound.h"
 #include "MenuSplashStart.h"
 #include "MenuTractorOptions.h"
@@ -91,6 +100,15 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuCircuit", MenuCircuit::Proc},
     {"MenuEngineSetup", MenuEngineSetup::Proc},
     {"MenuBuyItem", MenuBuyItem::Proc},
+    {"MenuRaceIntro", MenuRaceIntro::Proc},
+    {"MenuPostRace", MenuPostRace::Proc},
+    {"MenuSaveProfile", MenuSaveProfile::Proc},
+    {"MenuSeasonOver", MenuSeasonOver::Proc},
+    {"MenuGameRunning", MenuGameRunning::Proc},
+    {"MenuInGame", MenuInGame::Proc},
+    {"MenuConfirm2", MenuConfirm2::Proc},
+    {"MenuInsertController", MenuInsertController::Proc},
+    {"MenuFinishOrder", MenuFinishOrder::Proc},
 };
 
 // The controls and screens of the way from the logos to the title, before the scripts register the rest.
