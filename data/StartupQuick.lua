@@ -94,6 +94,8 @@ Entity.CreateClass(MenuNewProfile, dataFolder, 0)
 Entity.CreateClass(MenuProfileExists, dataFolder, 0)
 Entity.CreateClass(MenuNoSaveSlots, dataFolder, 0)
 Entity.CreateClass(MenuNoSaveSpace, dataFolder, 0)
+Entity.CreateClass(MenuMultiplayer, dataFolder, 0)
+Entity.CreateClass(MenuMultiConfig, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then

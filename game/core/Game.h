@@ -240,6 +240,8 @@ class Game
     float mGameTime = 0;
     float mLastGameTime = 0;
     int32_t mNumCurLocalPlayers = 0;
+    // The local player whose mower the set-up screens show.
+    int32_t mSetupPlayer = 0;
     Ent* mRoot = nullptr;
     Ent* mGameLogicRoot = nullptr;
     Ent* mWorldNode = nullptr;

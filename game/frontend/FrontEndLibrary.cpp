@@ -21,6 +21,8 @@
 #include "MenuLoadingWorld.h"
 #include "MenuMain.h"
 #include "MenuManager.h"
+#include "MenuMultiConfig.h"
+#include "MenuMultiplayer.h"
 #include "MenuNewProfile.h"
 #include "MenuNoSaveSlots.h"
 #include "MenuNoSaveSpace.h"
@@ -75,6 +77,8 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuProfileExists", MenuProfileExists::Proc},
     {"MenuNoSaveSlots", MenuNoSaveSlots::Proc},
     {"MenuNoSaveSpace", MenuNoSaveSpace::Proc},
+    {"MenuMultiplayer", MenuMultiplayer::Proc},
+    {"MenuMultiConfig", MenuMultiConfig::Proc},
 };
 
 // The controls and screens of the way from the logos to the title, before the scripts register the rest.
