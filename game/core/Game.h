@@ -240,7 +240,7 @@ class Game
     float mGameTime = 0;
     float mLastGameTime = 0;
     int32_t mNumCurLocalPlayers = 0;
-    // The local player whose mower the set-up screens show.
+    // The local player whose mower the front end's set-up screens work on (0..3).
     int32_t mSetupPlayer = 0;
     Ent* mRoot = nullptr;
     Ent* mGameLogicRoot = nullptr;
