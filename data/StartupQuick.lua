@@ -116,6 +116,8 @@ Entity.CreateClass(MenuInGame, dataFolder, 0)
 Entity.CreateClass(MenuConfirm2, dataFolder, 0)
 Entity.CreateClass(MenuInsertController, dataFolder, 0)
 Entity.CreateClass(MenuFinishOrder, dataFolder, 0)
+Entity.CreateClass(MenuMultiplayer, dataFolder, 0)
+Entity.CreateClass(MenuMultiConfig, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then

@@ -29,6 +29,8 @@
 #include "MenuLoadingWorld.h"
 #include "MenuMain.h"
 #include "MenuManager.h"
+#include "MenuMultiConfig.h"
+#include "MenuMultiplayer.h"
 #include "MenuNewProfile.h"
 #include "MenuNextRace.h"
 #include "MenuNoSaveSlots.h"
@@ -109,6 +111,8 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuConfirm2", MenuConfirm2::Proc},
     {"MenuInsertController", MenuInsertController::Proc},
     {"MenuFinishOrder", MenuFinishOrder::Proc},
+    {"MenuMultiplayer", MenuMultiplayer::Proc},
+    {"MenuMultiConfig", MenuMultiConfig::Proc},
 };
 
 // The controls and screens of the way from the logos to the title, before the scripts register the rest.

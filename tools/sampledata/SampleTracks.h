@@ -7,6 +7,7 @@
 
 #include "SampleImages.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -123,5 +124,17 @@ int SampleTrackTileCount(const SampleTrack& track);
 std::string SampleTrackTilePath(const SampleTrack& track);
 std::string SampleTrackTileName(const SampleTrack& track, int col, int row);
 SampleImage SampleTrackTile(const SampleCourse& course, int col, int row);
+// The square of the map a track's picture shows, in map metres: its left (lowest x) and top (highest z)
+// edges and its side.
+struct SampleThumbArea
+{
+    float left, top, side;
+};
+// The course with a margin of ground round it.
+SampleThumbArea SampleTrackThumbArea(const SampleCourse& course);
+// The menus' picture of the track, size x size pixels 0xAARRGGBB, top row first: the area from above with
+// north (+z) up, the course's dirt with the lap line chequered, the ground shaded by its height and the
+// pond's water.
+std::vector<uint32_t> SampleTrackThumb(const SampleCourse& course, int size);
 // The whole entity file. 0, or -1 with the reason in *error.
 int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::string* error);
