@@ -58,8 +58,8 @@ TEST_F(StartToMainMenuTest, AFirstProfileTypedOnTheKeyboardThenASecondStartThrou
     ASSERT_TRUE(WaitForScreen("again-4-choose-profile",
                               [](const Shot& s)
                               {
-                                  // The list's one name beside the arc, the rider's panel and the title row.
-                                  return s.Bright(40, 130, 200, 160) > 20 &&
+                                  // The list's one name at the top of the list and the title row.
+                                  return s.Bright(240, 135, 420, 160) > 20 &&
                                          s.Bright(120, 70, 520, 110) > 100;
                               }));
     Keys("Return");
