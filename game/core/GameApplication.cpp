@@ -1,13 +1,18 @@
 #include "GameApplication.h"
 
 #include "Game.h"
+#include "SlHwConfig.h"
 #include "SlIni.h"
+#include "SlStr.h"
 #include "SlSystem.h"
 
 #include <cctype>
 
 namespace
 {
+// The name the application gives the start-up dialog; the configuration's "appName" replaces it.
+constexpr const char* kHwConfigAppName = "Kx App";
+
 // An integer as the configuration reader takes it (decimal with a sign, or "0x" hexadecimal) with blanks
 // around it; an empty value counts as none given.
 int IsNumber(const char* text)
@@ -75,6 +80,12 @@ void GameApplication::ReadConfigFile(const char* path)
 
 int GameApplication::Init()
 {
+    SlHwConfig hw = {};
+    SlStrCopy(hw.appName, kHwConfigAppName, sizeof hw.appName);
+    hw.iniName = kAppConfigFile;
+    hw.instance = mHinstance;
+    if (SlHwConfigRun(&hw) == 0)
+        return -1;
     char path[SL_PATH_SIZE];
     ReadConfigFile(SlExePath(path, kAppConfigFile));
     return 0;

@@ -1,10 +1,11 @@
 // The real program under the test's X server, driven only by key presses synthesised at the server (as a
-// player's keyboard sends them): from an empty save folder through the logos, the warning, the loading
-// screen and the title to a first profile typed on the on-screen keyboard and the main menu, then a second
-// start through the profile list. Each screen is captured from the window, checked by its own art and
+// player's keyboard sends them): from a save folder without profiles through the logos, the warning, the
+// loading screen and the title to a first profile typed on the on-screen keyboard and the main menu, then a
+// second start through the profile list. Each screen is captured from the window, checked by its own art and
 // texts, and written as a PNG file into the test's build folder.
 #include "TestFiles.h"
 #include "TestRequire.h"
+#include "WindowCapture.h"
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
@@ -21,11 +22,8 @@
 namespace
 {
 // The window shows the 640 x 480 menu space scaled to its size.
-struct Shot
+struct Shot : windowcapture::Image
 {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-
     const uint8_t* At(float x, float y) const
     {
         int px = std::min(width - 1, std::max(0, (int)(x * width / 640.0f)));
@@ -61,72 +59,14 @@ struct Shot
     }
 };
 
-uint32_t Big32(const uint8_t* p)
-{
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-
-int MaskShift(uint32_t mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1))
-    {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
-// The window's contents through xwd: a 24-bit TrueColor image of 32-bit pixels.
 bool Capture(const std::string& window, Shot* shot)
 {
-    std::string command = "xwd -silent -id " + window + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return false;
-    std::vector<uint8_t> data;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        data.insert(data.end(), buffer, buffer + n);
-    pclose(pipe);
-    if (data.size() < 100)
-        return false;
-    uint32_t headerSize = Big32(&data[0]), width = Big32(&data[16]), height = Big32(&data[20]);
-    uint32_t byteOrder = Big32(&data[28]), bpp = Big32(&data[44]), bytesPerLine = Big32(&data[48]);
-    uint32_t masks[3] = {Big32(&data[56]), Big32(&data[60]), Big32(&data[64])};
-    uint32_t colours = Big32(&data[76]);
-    size_t offset = headerSize + (size_t)colours * 12;
-    if (bpp != 32 || data.size() < offset + (size_t)bytesPerLine * height)
-        return false;
-    shot->width = (int)width;
-    shot->height = (int)height;
-    shot->rgb.resize((size_t)width * height * 3);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-        {
-            const uint8_t* p = &data[offset + (size_t)y * bytesPerLine + x * 4];
-            uint32_t v = byteOrder ? Big32(p)
-                                   : (uint32_t)p[3] << 24 | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
-            for (int c = 0; c < 3; ++c)
-                shot->rgb[((size_t)y * width + x) * 3 + c] = (uint8_t)((v & masks[c]) >> MaskShift(masks[c]));
-        }
-    return true;
+    return windowcapture::Capture(window, shot);
 }
 
 std::string Output(const std::string& command)
 {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char line[256];
-        while (fgets(line, sizeof line, pipe))
-            out += line;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
+    return windowcapture::Output(command);
 }
 
 class StartToMainMenuTest : public ::testing::Test
@@ -138,6 +78,11 @@ class StartToMainMenuTest : public ::testing::Test
         mFolder = mProgram.substr(0, mProgram.rfind('/') + 1);
         mSaves = mFolder + "Saves/";
         testfiles::RemoveAll(mSaves);
+        testfiles::WriteGameConfig(mFolder);
+        // A private runtime folder keeps the instance lock apart from every other game on this machine.
+        char runtime[] = "/tmp/tb-start-XXXXXX";
+        ASSERT_NE(mkdtemp(runtime), nullptr);
+        mRuntime = runtime;
     }
     void TearDown() override
     {
@@ -147,6 +92,7 @@ class StartToMainMenuTest : public ::testing::Test
             waitpid(mPid, nullptr, 0);
         }
         testfiles::RemoveAll(mSaves);
+        testfiles::RemoveAll(mRuntime);
     }
 
     void Start()
@@ -154,14 +100,16 @@ class StartToMainMenuTest : public ::testing::Test
         mPid = fork();
         if (mPid == 0)
         {
+            setenv("XDG_RUNTIME_DIR", mRuntime.c_str(), 1);
             if (chdir(mFolder.c_str()) != 0)
                 _exit(127);
             execl(mProgram.c_str(), mProgram.c_str(), (char*)nullptr);
             _exit(127);
         }
-        // xdotool waits for the program's visible window itself.
-        mWindow =
-            Output("xdotool search --sync --onlyvisible --pid " + std::to_string(mPid) + " | head -n 1");
+        // xdotool waits for the program's visible window itself, for a bounded time: a program that ended at
+        // once fails the test instead of holding it.
+        mWindow = Output("timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(mPid) +
+                         " | head -n 1");
         // Without a window manager the keyboard goes to the window under the pointer.
         if (!mWindow.empty())
             Output("xdotool mousemove --window " + mWindow + " 320 240 windowfocus " + mWindow);
@@ -199,7 +147,7 @@ class StartToMainMenuTest : public ::testing::Test
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string mProgram, mFolder, mSaves, mWindow;
+    std::string mProgram, mFolder, mSaves, mWindow, mRuntime;
     pid_t mPid = -1;
 };
 
