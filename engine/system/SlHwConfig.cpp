@@ -29,8 +29,6 @@ constexpr const char* kNoTnL =
     "all.";
 constexpr const char* kNoTnLCaption = "Hardware T&L Required";
 
-const int kDepthFormats[] = {D3DFMT_D32,   D3DFMT_D24S8, D3DFMT_D24X4S4,
-                             D3DFMT_D24X8, D3DFMT_D15S1, D3DFMT_D16};
 const int kReportFormats[] = {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8};
 
 SlDirect3DCreateFn gCreate;
@@ -192,7 +190,7 @@ int SlBestDepthFormat(IDirect3D8* d3d, UINT adapter, int backBufferFormat)
 {
     if (!d3d)
         return 0;
-    for (int depth : kDepthFormats)
+    for (int depth : SL_DEPTH_FORMATS)
         if (DepthFormatOk(d3d, adapter, backBufferFormat, depth))
             return depth;
     return 0;
@@ -224,7 +222,7 @@ char* SlHwReport(IDirect3D8* d3d, UINT adapter, char* out, int size)
     for (int format : kReportFormats)
     {
         Append(out, size, "  Format: %s\n", SlHwFormatName(format));
-        for (int depth : kDepthFormats)
+        for (int depth : SL_DEPTH_FORMATS)
             Append(out, size, "    DepthFormat: %s%s\n", SlHwFormatName(depth),
                    d3d && DepthFormatOk(d3d, adapter, format, depth) ? " OK." : " BAD");
         Append(out, size, "    *BestDepthFormat: %s\n",

@@ -16,6 +16,10 @@ constexpr int SL_HW_DETAIL_LOW = 0;
 constexpr int SL_HW_DETAIL_MEDIUM = 1;
 constexpr int SL_HW_DETAIL_HIGH = 2;
 
+// The depth formats in order of preference, shared by the dialog and the device kernel.
+inline constexpr D3DFORMAT SL_DEPTH_FORMATS[] = {D3DFMT_D32,   D3DFMT_D24S8, D3DFMT_D24X4S4,
+                                                 D3DFMT_D24X8, D3DFMT_D15S1, D3DFMT_D16};
+
 struct SlHwConfig
 {
     char appName[SL_HW_APP_NAME_SIZE];
