@@ -29,7 +29,11 @@ class FakeD3d : public IDirect3D8
     int releases = 0;
 
     ULONG AddRef() override { return 1; }
-    ULONG Release() override { return (ULONG)++releases, 0; }
+    ULONG Release() override
+    {
+        ++releases;
+        return 0;
+    }
     UINT GetAdapterCount() override { return (UINT)adapters.size(); }
     HRESULT GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER8* id) override
     {
@@ -485,6 +489,24 @@ TEST_F(SlHwConfigRunTest, ClosingTheWindowExitsAndAStoredOutOfRangeAdapterIsSave
     EXPECT_EQ(Key("deviceId"), 0);
     EXPECT_EQ(Key("detailOverride"), 0) << "cleared after loading";
     EXPECT_EQ(record.deviceId, 0);
+}
+
+TEST_F(SlHwConfigRunTest, AMalformedFileGivesDefaultsAndAnOverlongNameIsCut)
+{
+    WriteConfig("hRes\n=3\nvRes=abc\nappName=" + std::string(600, 'n') +
+                "\nbannerImage=" + std::string(400, 'b') + "\n");
+    std::string title;
+    gPlay = [&](UiDialog* d)
+    {
+        title = UiDialogTitle(d);
+        UiClick(d, SL_HW_ID_PLAY);
+    };
+    SlHwConfig record = {};
+    EXPECT_EQ(Run(&record), 1);
+    EXPECT_EQ(title, std::string(SL_HW_APP_NAME_SIZE - 1, 'n'));
+    EXPECT_EQ(strlen(record.bannerImage), (size_t)SL_PATH_SIZE - 1);
+    EXPECT_EQ(Key("hRes"), 640);
+    EXPECT_EQ(Key("runHwConfig"), 1);
 }
 
 TEST_F(SlHwConfigRunTest, TheDeveloperTabStoresTheStatusDisplayAndTheDebugSwitches)
