@@ -212,7 +212,15 @@ TEST_F(StartDialogTest, ClicksChooseAWindowAndPlayGameOpensTheGameWindow)
     ASSERT_FALSE(game.empty()) << "no game window after Play Game";
     std::string geometry = windowcapture::Output("xdotool getwindowgeometry " + game);
     EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
-    WaitFor(game, "dialog-game", [](const Image& s) { return s.width == 640 && s.height == 480; });
+    // The game draws its first screens into the window.
+    WaitFor(game, "dialog-game",
+            [](const Image& s)
+            {
+                int lit = 0;
+                for (size_t i = 0; i < s.rgb.size(); i += 3 * 97)
+                    lit += s.rgb[i] > 60 || s.rgb[i + 1] > 60 || s.rgb[i + 2] > 60;
+                return s.width == 640 && s.height == 480 && lit > 50;
+            });
 
     EXPECT_EQ(Key("windowed"), 1);
     EXPECT_EQ(Key("runHwConfig"), 1);
