@@ -121,6 +121,6 @@ UiDialog* UiDialogPage(UiDialog* dialog);
 
 // For tests: with a driver set, UiDialogRun opens no window; after WM_INITDIALOG it calls the driver, which
 // plays the player through UiClick and UiChoose, then closes the dialog as the window's close box does when
-// the driver did not end it. NULL restores the window.
+// the driver did not end it (a dialog that stays open after that gives 0). NULL restores the window.
 typedef void (*UiDialogDriver)(UiDialog* dialog);
 void UiDialogSetDriver(UiDialogDriver driver);

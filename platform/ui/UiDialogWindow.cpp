@@ -35,12 +35,18 @@ void Take(UiDialog* owner, const UiControl& c, int choose, int index)
     gHasPending = 1;
 }
 
+// The text without its mnemonic marks; "&&" stands for one '&'.
 std::string Label(const std::string& text)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] != '&' || (i + 1 < text.size() && text[i + 1] == '&' && ++i))
-            out += text[i];
+    {
+        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&')
+            ++i;
+        else if (text[i] == '&')
+            continue;
+        out += text[i];
+    }
     return out;
 }
 
