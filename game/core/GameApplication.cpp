@@ -72,9 +72,9 @@ void GameApplication::ReadConfigFile(const char* path)
     if (!path || SlIniSetFile(path) != 0)
         SlIniClearFile();
     ReadConfigKeys([](const char* key, int defaultValue)
-                   { return SlIniReadInt(kAppConfigSection, key, defaultValue); });
+                   { return SlIniReadInt(SlHwConfigSection(), key, defaultValue); });
     char windowed[SL_INI_VALUE_SIZE];
-    SlIniGetString(windowed, kAppConfigSection, "windowed", "1", sizeof windowed);
+    SlIniGetString(windowed, SlHwConfigSection(), "windowed", "1", sizeof windowed);
     mWindowedUnreadable = !IsNumber(windowed);
 }
 
