@@ -1,5 +1,5 @@
-// What a window of the test's X server shows, read through xwd as a person would see it, and the commands
-// the screen tests run (xdotool, xwd).
+// What a window of the test's X server shows, read through xwd as a person would see it (a 24-bit TrueColor
+// image of 32-bit pixels), and the commands the screen tests run (xdotool, xwd).
 #pragma once
 
 #include <algorithm>
