@@ -18,54 +18,39 @@
 
 namespace
 {
-struct WindowShot
-{
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* At(int x, int y) const { return &rgb[((size_t)y * w + x) * 3]; }
-    // Share of the rectangle's pixels that are the light grey of the panels.
-    float PanelShare(int x0, int y0, int x1, int y1) const
-    {
-        int n = 0, all = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x, ++all)
-            {
-                const unsigned char* p = At(x, y);
-                n += p[0] > 200 && p[1] > 200 && p[2] > 200 && abs(p[0] - p[2]) < 12;
-            }
-        return all ? (float)n / all : 0;
-    }
-    // Share of the rectangle's pixels that are the sky's blue.
-    float SkyShare(int x0, int y0, int x1, int y1) const
-    {
-        int n = 0, all = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x, ++all)
-                n += At(x, y)[2] > At(x, y)[0] + 20;
-        return all ? (float)n / all : 0;
-    }
-};
+using windowcapture::Shot;
 
-std::string Output(const std::string& command)
+const uint8_t* Pixel(const Shot& s, int x, int y)
 {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char line[256];
-        while (fgets(line, sizeof line, pipe))
-            out += line;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
+    return &s.rgb[((size_t)y * s.width + x) * 3];
 }
 
-// The window as the X server shows it, written as a PNG file.
-bool CaptureWindow(const std::string& window, const std::string& png, WindowShot* shot)
+// Share of the rectangle's pixels (window pixels) that are the light grey of the panels.
+float PanelShare(const Shot& s, const EditorRect& r)
 {
-    return windowcapture::Capture(window, &shot->w, &shot->h, &shot->rgb) &&
-           stbi_write_png(png.c_str(), shot->w, shot->h, 3, shot->rgb.data(), shot->w * 3) != 0;
+    int n = 0, all = 0;
+    for (int y = r.y + 4; y < r.y + r.h - 4; ++y)
+        for (int x = r.x + 4; x < r.x + r.w - 4; ++x, ++all)
+        {
+            const uint8_t* p = Pixel(s, x, y);
+            n += p[0] > 200 && p[1] > 200 && p[2] > 200 && abs(p[0] - p[2]) < 12;
+        }
+    return all ? (float)n / all : 0;
+}
+
+// Share of the top sixth of the rectangle that is the sky's blue.
+float SkyShare(const Shot& s, const EditorRect& r)
+{
+    int n = 0, all = 0;
+    for (int y = r.y + 4; y < r.y + r.h / 6; ++y)
+        for (int x = r.x + 4; x < r.x + r.w - 4; ++x, ++all)
+            n += Pixel(s, x, y)[2] > Pixel(s, x, y)[0] + 20;
+    return all ? (float)n / all : 0;
+}
+
+bool CaptureWindow(const std::string& window, const std::string& name, Shot* shot)
+{
+    return windowcapture::Capture(window, shot) && windowcapture::SavePng(name, *shot) == 0;
 }
 
 class EditorFramesTest : public raceframes::RaceFramesFixture
@@ -74,7 +59,7 @@ class EditorFramesTest : public raceframes::RaceFramesFixture
     void BeforeCreate() override
     {
         mkdir((mFolder + "Saves").c_str(), 0755);
-        std::ofstream(mFolder + "Saves/Config.ini") << "[Kx Config]\nwindowed=1\ndeveloper=1\n";
+        std::ofstream(mFolder + "Saves/Config.ini") << "[Kx Config]\nrunHwConfig=0\nwindowed=1\ndeveloper=1\n";
         GameInstallEditor();
     }
     void TearDown() override
@@ -103,12 +88,12 @@ TEST_F(EditorFramesTest, EditorModeShowsThePanelsRoundTheViewAndAClickPicks)
     ASSERT_EQ(game->mWorld.mSelection, editor->GetSelection());
     BuildWorld(1);
     Settle(30);
-    std::string window =
-        Output("xdotool search --onlyvisible --pid " + std::to_string(getpid()) + " | head -n 1");
+    std::string window = windowcapture::Output("xdotool search --onlyvisible --pid " +
+                                               std::to_string(getpid()) + " | head -n 1");
     ASSERT_FALSE(window.empty());
     Frames(2);
-    WindowShot shot;
-    ASSERT_TRUE(CaptureWindow(window, std::string(TB_PNG_FOLDER) + "/editor-0-game.png", &shot));
+    Shot shot;
+    ASSERT_TRUE(CaptureWindow(window, "editor-0-game", &shot));
     editor->SetRootEntity(game->mRoot);
     editor->EnterEditMode(mApp.mHwnd);
     ASSERT_EQ(editor->IsEditMode(), 1);
@@ -121,18 +106,12 @@ TEST_F(EditorFramesTest, EditorModeShowsThePanelsRoundTheViewAndAClickPicks)
     EXPECT_EQ(D3dScreen.screenWidth, l.gameView.w);
     EXPECT_EQ(D3dScreen.screenHeight, l.gameView.h);
 
-    ASSERT_TRUE(CaptureWindow(window, std::string(TB_PNG_FOLDER) + "/editor-1-panels.png", &shot));
-    ASSERT_GE(shot.w, client.right);
-    EXPECT_GT(shot.PanelShare(l.sidePanel.x + 4, l.sidePanel.y + 40, l.sidePanel.x + l.sidePanel.w - 4,
-                              l.sidePanel.y + l.sidePanel.h - 4),
-              0.5f);
-    EXPECT_GT(shot.PanelShare(l.console.x + 4, l.console.y + 4, l.console.x + l.console.w - 4,
-                              l.console.y + l.console.h - 4),
-              0.5f);
+    ASSERT_TRUE(CaptureWindow(window, "editor-1-panels", &shot));
+    ASSERT_GE(shot.width, client.right);
+    EXPECT_GT(PanelShare(shot, l.sidePanel), 0.5f);
+    EXPECT_GT(PanelShare(shot, l.console), 0.5f);
     // The world's sky fills the top of the view, as it fills the top of the game's own frame.
-    EXPECT_GT(shot.SkyShare(l.gameView.x + 10, l.gameView.y + 10, l.gameView.x + l.gameView.w - 10,
-                            l.gameView.y + l.gameView.h / 6),
-              0.3f);
+    EXPECT_GT(SkyShare(shot, l.gameView), 0.3f);
 
     // A click in the lower middle of the view lands on the course.
     w.SetCursor(l.gameView.x + l.gameView.w / 2, l.gameView.y + l.gameView.h * 3 / 4);
@@ -144,7 +123,7 @@ TEST_F(EditorFramesTest, EditorModeShowsThePanelsRoundTheViewAndAClickPicks)
     EXPECT_EQ(w.Params().Entity(), picked);
     EXPECT_GT(w.Params().RowCount(), 0);
     Frames(2);
-    ASSERT_TRUE(CaptureWindow(window, std::string(TB_PNG_FOLDER) + "/editor-2-picked.png", &shot));
+    ASSERT_TRUE(CaptureWindow(window, "editor-2-picked", &shot));
 
     editor->LeaveEditMode();
     EXPECT_EQ(w.SelectionCount(), 0);

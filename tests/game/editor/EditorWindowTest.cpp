@@ -4,6 +4,7 @@
 
 #include "Ent.h"
 #include "EntMsg.h"
+#include "Observer2.h"
 #include "SlInput.h"
 #include "SlLog.h"
 #include "StaticObject.h"
@@ -354,7 +355,8 @@ TEST_F(EditorWindowTest, TurningTakesTheYawOfEveryPlacedClass)
 {
     const TurnedClass classes[] = {{"TrackCamera", TrackCamera::Proc},
                                    {"CameraWaypoint", CameraWaypoint::Proc},
-                                   {"StaticObject", StaticObject::Proc}};
+                                   {"StaticObject", StaticObject::Proc},
+                                   {"Observer2", Observer2::Proc}};
     for (const TurnedClass& c : classes)
     {
         ASSERT_EQ(EntCreateClass(c.proc, "Data\\", 0), 0) << c.className;
