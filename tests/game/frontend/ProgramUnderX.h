@@ -90,6 +90,8 @@ class ProgramUnderXTest : public ::testing::Test
         mFolder = mProgram.substr(0, mProgram.rfind('/') + 1);
         mSaves = mFolder + "Saves/";
         testfiles::RemoveAll(mSaves);
+        // Without a configuration the start-up dialog would come first.
+        WriteConfig("");
         char runtime[] = "/tmp/tbprogramxXXXXXX";
         ASSERT_NE(mkdtemp(runtime), nullptr);
         mRuntime = runtime;
@@ -113,11 +115,7 @@ class ProgramUnderXTest : public ::testing::Test
     }
 
     // The configuration the program reads at start: lines of "key=value" in its section.
-    void WriteConfig(const std::string& lines)
-    {
-        mkdir(mSaves.c_str(), 0755);
-        testfiles::WriteFile(mSaves + "Config.ini", "[Kx Config]\n" + lines);
-    }
+    void WriteConfig(const std::string& lines) { testfiles::WriteGameConfig(mFolder, lines); }
 
     void Start()
     {
