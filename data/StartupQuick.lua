@@ -94,6 +94,12 @@ Entity.CreateClass(MenuNewProfile, dataFolder, 0)
 Entity.CreateClass(MenuProfileExists, dataFolder, 0)
 Entity.CreateClass(MenuNoSaveSlots, dataFolder, 0)
 Entity.CreateClass(MenuNoSaveSpace, dataFolder, 0)
+Entity.CreateClass(MenuOptions, dataFolder, 0)
+Entity.CreateClass(MenuVideo, dataFolder, 0)
+Entity.CreateClass(MenuSound, dataFolder, 0)
+Entity.CreateClass(MenuGame, dataFolder, 0)
+Entity.CreateClass(MenuControls, dataFolder, 0)
+Entity.CreateClass(MenuDeveloper, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then

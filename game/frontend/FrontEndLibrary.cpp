@@ -14,8 +14,11 @@
 #include "MenuAttractor.h"
 #include "MenuChooseProfile.h"
 #include "MenuChooseStorage.h"
+#include "MenuControls.h"
 #include "MenuDeleteProfile.h"
+#include "MenuDeveloper.h"
 #include "MenuFirstProfile.h"
+#include "MenuGame.h"
 #include "MenuKx.h"
 #include "MenuLoadingGame.h"
 #include "MenuLoadingWorld.h"
@@ -24,11 +27,14 @@
 #include "MenuNewProfile.h"
 #include "MenuNoSaveSlots.h"
 #include "MenuNoSaveSpace.h"
+#include "MenuOptions.h"
 #include "MenuPage.h"
 #include "MenuProfileExists.h"
 #include "MenuSound.h"
+#include "MenuSoundOptions.h"
 #include "MenuSplashStart.h"
 #include "MenuVKeyboard.h"
+#include "MenuVideo.h"
 #include "MenuWarning.h"
 #include "Movie.h"
 #include "MultiState.h"
@@ -75,6 +81,12 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuProfileExists", MenuProfileExists::Proc},
     {"MenuNoSaveSlots", MenuNoSaveSlots::Proc},
     {"MenuNoSaveSpace", MenuNoSaveSpace::Proc},
+    {"MenuOptions", MenuOptions::Proc},
+    {"MenuVideo", MenuVideo::Proc},
+    {"MenuSound", MenuSoundOptions::Proc},
+    {"MenuGame", MenuGame::Proc},
+    {"MenuControls", MenuControls::Proc},
+    {"MenuDeveloper", MenuDeveloper::Proc},
 };
 
 // The controls and screens of the way from the logos to the title, before the scripts register the rest.
