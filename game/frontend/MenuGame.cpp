@@ -20,9 +20,6 @@ constexpr int kResetText = 240;
 constexpr int kAcceptId = 0;
 constexpr float kTop = 125.0f;
 constexpr float kAcceptRows = 6.0f;
-constexpr uint32_t kFullDefault = 0xFFFFFFFFu;
-constexpr uint32_t kHalfDefault = kHudLapInfo | kHudLapTimes;
-constexpr uint32_t kCleanDefault = 0;
 
 const float kColumnX[kGameHudModes] = {390.0f, 440.0f, 490.0f};
 const char16_t* const kColumnHeads[kGameHudModes] = {u"full", u"half", u"clean"};
@@ -52,14 +49,14 @@ Checkbox* MakeBox(Ent* node, float x, float y, TextFont* font)
     box->Start();
     return box;
 }
-} // namespace
 
-void MenuGameDefaultMasks(uint32_t masks[kGameHudModes])
+void DefaultMasks(uint32_t masks[kGameHudModes])
 {
-    masks[0] = kFullDefault;
-    masks[1] = kHalfDefault;
-    masks[2] = kCleanDefault;
+    masks[0] = kHudFullDefault;
+    masks[1] = kHudSplitDefault;
+    masks[2] = kHudCleanDefault;
 }
+} // namespace
 
 int MenuGame::OnCreate(Ent* node)
 {
@@ -152,7 +149,7 @@ int MenuGame::OnInput(SlInputEvent* e)
     }
     if (e->a == MBTN_CENTER)
     {
-        MenuGameDefaultMasks(mProfile->mHudMask);
+        DefaultMasks(mProfile->mHudMask);
         mProfile->MarkDirty();
         TickFromMasks();
     }

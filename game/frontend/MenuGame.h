@@ -31,6 +31,3 @@ class MenuGame : public MenuClassOf<MenuGame>
     void TickFromMasks();
     void MasksFromBoxes();
 };
-
-// The masks after a reset: full everything, half lap and time info, clean nothing.
-void MenuGameDefaultMasks(uint32_t masks[kGameHudModes]);
