@@ -1,5 +1,4 @@
 #include "MenuOptions.h"
-#include "MenuFocus.h"
 
 #include "Game.h"
 #include "MenuPage.h"

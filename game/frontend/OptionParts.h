@@ -2,8 +2,6 @@
 // of links, and the sound calls they apply their values through.
 #pragma once
 
-#include <cstdint>
-
 struct Ent;
 class Ctl3Base;
 class MultiState;
