@@ -117,6 +117,8 @@ class OptionsOnScreenTest : public ProgramUnderXTest
 // The first slider's bar, and the part of the page below it that no slider of the page changes.
 constexpr float kBarTop = 127, kBarBottom = 138;
 constexpr int kFullBar = 190, kEmptyBar = 4;
+// From one slider to the next: the 14-point font's line advance and 8.
+constexpr float kRowStep = 24;
 
 bool IsOptions(const Shot& s)
 {
@@ -192,6 +194,8 @@ TEST_F(OptionsOnScreenTest, BrightnessChangesTheWindowAndTheMusicSliderTheLevelH
     Shot silent = Watch(0.1);
     stbi_write_png("options-7-music-off.png", silent.width, silent.height, 3, silent.rgb.data(),
                    silent.width * 3);
+    EXPECT_LE(FillWidth(silent, kBarTop + 2 * kRowStep, kBarBottom + 2 * kRowStep), kEmptyBar)
+        << "the music slider at its left end";
     Clock::time_point quietTo = Clock::now();
     Watch(1.0);
     Clock::time_point backAt = Clock::now();
