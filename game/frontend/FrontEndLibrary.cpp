@@ -12,27 +12,46 @@
 #include "IntSpinner.h"
 #include "Menu3Base.h"
 #include "MenuAttractor.h"
+#include "MenuBuyItem.h"
 #include "MenuChooseProfile.h"
 #include "MenuChooseStorage.h"
+#include "MenuCircuit.h"
+#include "MenuConfirm2.h"
 #include "MenuControls.h"
 #include "MenuDeleteProfile.h"
 #include "MenuDeveloper.h"
+#include "MenuEngineSetup.h"
+#include "MenuFinishOrder.h"
 #include "MenuFirstProfile.h"
 #include "MenuGame.h"
+#include "MenuGameRunning.h"
+#include "MenuInGame.h"
+#include "MenuInsertController.h"
 #include "MenuKx.h"
 #include "MenuLoadingGame.h"
 #include "MenuLoadingWorld.h"
 #include "MenuMain.h"
 #include "MenuManager.h"
+#include "MenuMultiConfig.h"
+#include "MenuMultiplayer.h"
 #include "MenuNewProfile.h"
+#include "MenuNextRace.h"
 #include "MenuNoSaveSlots.h"
 #include "MenuNoSaveSpace.h"
 #include "MenuOptions.h"
 #include "MenuPage.h"
+#include "MenuPostRace.h"
 #include "MenuProfileExists.h"
+#include "MenuQuickTrack.h"
+#include "MenuRaceIntro.h"
+#include "MenuRaceOptions.h"
+#include "MenuSaveProfile.h"
+#include "MenuSeasonOver.h"
 #include "MenuSound.h"
 #include "MenuSoundOptions.h"
 #include "MenuSplashStart.h"
+#include "MenuTractorOptions.h"
+#include "MenuTractorSetup.h"
 #include "MenuVKeyboard.h"
 #include "MenuVideo.h"
 #include "MenuWarning.h"
@@ -81,6 +100,25 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuProfileExists", MenuProfileExists::Proc},
     {"MenuNoSaveSlots", MenuNoSaveSlots::Proc},
     {"MenuNoSaveSpace", MenuNoSaveSpace::Proc},
+    {"MenuQuickTrack", MenuQuickTrack::Proc},
+    {"MenuNextRace", MenuNextRace::Proc},
+    {"MenuRaceOptions", MenuRaceOptions::Proc},
+    {"MenuTractorSetup", MenuTractorSetup::Proc},
+    {"MenuTractorOptions", MenuTractorOptions::Proc},
+    {"MenuCircuit", MenuCircuit::Proc},
+    {"MenuEngineSetup", MenuEngineSetup::Proc},
+    {"MenuBuyItem", MenuBuyItem::Proc},
+    {"MenuRaceIntro", MenuRaceIntro::Proc},
+    {"MenuPostRace", MenuPostRace::Proc},
+    {"MenuSaveProfile", MenuSaveProfile::Proc},
+    {"MenuSeasonOver", MenuSeasonOver::Proc},
+    {"MenuGameRunning", MenuGameRunning::Proc},
+    {"MenuInGame", MenuInGame::Proc},
+    {"MenuConfirm2", MenuConfirm2::Proc},
+    {"MenuInsertController", MenuInsertController::Proc},
+    {"MenuFinishOrder", MenuFinishOrder::Proc},
+    {"MenuMultiplayer", MenuMultiplayer::Proc},
+    {"MenuMultiConfig", MenuMultiConfig::Proc},
     {"MenuOptions", MenuOptions::Proc},
     {"MenuVideo", MenuVideo::Proc},
     {"MenuSound", MenuSoundOptions::Proc},

@@ -1,5 +1,6 @@
 #include "MenuDeveloper.h"
 
+#include "DevInfoOverlay.h"
 #include "EntSearch.h"
 #include "Frame.h"
 #include "Game.h"
@@ -58,7 +59,7 @@ int CurrentOf(const Game* game, int id)
     case DEV_PLAYERS:
         return game->mNumCurLocalPlayers - 1;
     case DEV_STATUS:
-        return game->drawDevInfo;
+        return game->mDevInfo ? game->mDevInfo->Page() : 0;
     case DEV_HUD:
     case DEV_PLAYER_ENTITY:
         return game->mWorld.drawHud;
@@ -138,7 +139,8 @@ int MenuDeveloper::OnInput(SlInputEvent* e)
         game->wireFrame = 0;
         break;
     case DEV_STATUS:
-        game->drawDevInfo = 0;
+        if (game->mDevInfo)
+            game->mDevInfo->SetPage(0);
         break;
     case DEV_PLAYERS:
         game->mNumCurLocalPlayers = 1;

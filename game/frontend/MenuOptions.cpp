@@ -5,6 +5,7 @@
 #include "MultiState.h"
 #include "OptionParts.h"
 #include "Profile.h"
+#include "RacePause.h"
 #include "ScreenParts.h"
 #include "SlInput.h"
 #include "TextAlign.h"
@@ -22,7 +23,6 @@ constexpr int kYesText = 18;
 constexpr float kFirstY = 101.0f;
 constexpr float kEntryGap = 4.0f;
 constexpr const char* kMainMenu = "MenuMain";
-constexpr const char* kPauseMenu = "MenuInGame";
 
 enum OptionsEntry
 {
@@ -49,7 +49,6 @@ const OptionsEntryLayout kEntries[OPTIONS_ENTRIES] = {
     {OPTIONS_VIBRATION, u"Vibration", 200, "MenuControls"},
 };
 
-int gFromPause = 0;
 int gSavedFocus = -1;
 
 const char* EntryMenu(int id)
@@ -66,8 +65,8 @@ void Leave()
 {
     Game* game = Game::Instance();
     Profile* profile = OptionProfile();
-    if (gFromPause)
-        GoToMenu(kPauseMenu);
+    if (RaceOptionsFromPause())
+        GoToMenu(kInGameMenu);
     else if (game && game->IsSavingEnabled() && profile && profile->IsDirty())
         GoToSaveProfile(kMainMenu);
     else
@@ -77,23 +76,13 @@ void Leave()
 
 void MenuOptionsOpenedFromMain()
 {
-    gFromPause = 0;
+    RaceSetOptionsFromPause(0);
     gSavedFocus = -1;
-}
-
-void MenuOptionsSetFromPause(int fromPause)
-{
-    gFromPause = fromPause ? 1 : 0;
-}
-
-int MenuOptionsFromPause()
-{
-    return gFromPause;
 }
 
 const char* MenuOptionsRightImage()
 {
-    return gFromPause ? nullptr : kMenuRightImage;
+    return RaceOptionsFromPause() ? nullptr : kMenuRightImage;
 }
 
 int MenuOptions::OnCreate(Ent* node)

@@ -16,11 +16,8 @@ class MenuOptions : public MenuClassOf<MenuOptions>
     int GetSavedFocus() override;
 };
 
-// The main menu opens the options: not from the pause menu, the focus on "Video".
+// The main menu opens the options: not from the pause menu (RaceSetOptionsFromPause), the focus on "Video".
 void MenuOptionsOpenedFromMain();
-// The pause menu sets 1 before it opens the options; while it is set the option screens leave the race
-// visible (no right-hand picture) and back on the options returns to the pause menu.
-void MenuOptionsSetFromPause(int fromPause);
-int MenuOptionsFromPause();
-// The right-hand picture of the option screens: none while they were opened from the pause menu.
+// The right-hand picture of the option screens: none while the pause menu opened them, so that the race
+// stays visible.
 const char* MenuOptionsRightImage();

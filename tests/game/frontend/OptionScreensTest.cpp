@@ -12,6 +12,7 @@
 #include "MultiState.h"
 #include "OptionParts.h"
 #include "Profile.h"
+#include "RacePause.h"
 #include "Rumble.h"
 #include "SlLog.h"
 #include "Slider.h"
@@ -330,7 +331,7 @@ TEST_F(OptionScreensTest, BackOnTheOptionsLeadsToThePauseMenuTheSaveScreenOrTheM
         if (c.dirty)
             mProfile->MarkDirty();
         mGame->SetSavingEnabled(c.saving);
-        MenuOptionsSetFromPause(c.fromPause);
+        RaceSetOptionsFromPause(c.fromPause);
         Menu3Base* screen = Open("MenuOptions");
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(EntFindName(screen->mNode, "RightImage") != nullptr, c.rightImage != 0);
@@ -343,11 +344,11 @@ TEST_F(OptionScreensTest, BackOnTheOptionsLeadsToThePauseMenuTheSaveScreenOrTheM
 
 TEST_F(OptionScreensTest, TheMainMenuOpensTheOptionsOnVideoAndTheyComeBackOnTheEntryLeft)
 {
-    MenuOptionsSetFromPause(1);
+    RaceSetOptionsFromPause(1);
     ASSERT_NE(Open("MenuMain"), nullptr);
     Send(SL_MENUCONTROL, 4, CTL_ACTIVATED);
     ASSERT_EQ(Current(), "MenuOptions");
-    EXPECT_EQ(MenuOptionsFromPause(), 0) << "the main menu clears the pause flag";
+    EXPECT_EQ(RaceOptionsFromPause(), 0) << "the main menu clears the pause flag";
     ASSERT_NE(GetFocusedControl(), nullptr);
     EXPECT_EQ(GetFocusedControl()->mId, 1) << "Video";
     Send(SL_MENUDOWN);

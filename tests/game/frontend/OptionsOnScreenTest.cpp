@@ -12,6 +12,7 @@
 
 namespace
 {
+using namespace programx;
 using Clock = std::chrono::steady_clock;
 
 // Mean of the three channels over a rectangle in menu units.
@@ -71,25 +72,6 @@ class OptionsOnScreenTest : public ProgramUnderXTest
         mChildEnvironment = {"ALSOFT_CONF=" + mConf, "ALSOFT_DRIVERS=wave"};
     }
 
-    // Logos, warning, title, the first profile with the name offered and the main menu.
-    void ToMainMenu()
-    {
-        Start();
-        ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
-        ASSERT_TRUE(
-            WaitForScreen("options-0-logos", [](const Shot& s) { return s.Near(320, 240, 0x1F6F2F, 60); }));
-        Keys("Return");
-        ASSERT_TRUE(WaitForScreen("options-0-warning", IsWarning));
-        Keys("Return");
-        ASSERT_TRUE(WaitForScreen("options-0-title", IsTitle));
-        Keys("space");
-        ASSERT_TRUE(WaitForScreen("options-0-first-profile", IsFirstProfile));
-        Keys("Return");
-        ASSERT_TRUE(WaitForScreen("options-0-keyboard", IsKeyboard));
-        Keys("Return");
-        ASSERT_TRUE(WaitForScreen("options-0-main-menu", IsMainMenu));
-    }
-
     // Holds the key down until the screen shows what check looks for.
     bool HoldUntil(const std::string& key, const std::string& name,
                    const std::function<bool(const Shot&)>& check)
@@ -133,10 +115,11 @@ double PageLevel(const Shot& s)
 
 TEST_F(OptionsOnScreenTest, BrightnessChangesTheWindowAndTheMusicSliderTheLevelHeard)
 {
-    TB_REQUIRE(getenv("DISPLAY") != nullptr, "no X display");
-    TB_REQUIRE(system("command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0,
-               "no xdotool or xwd");
-    ToMainMenu();
+    RequireDisplay();
+    WriteConfig("runHwConfig=0\n");
+    Start();
+    ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
+    ReachMainMenuWithNewProfile("options-0", "shift+o");
     Keys("Down Down Down Down Return");
     ASSERT_TRUE(WaitForScreen("options-1-options", IsOptions));
     Keys("Return");
@@ -160,13 +143,11 @@ TEST_F(OptionsOnScreenTest, BrightnessChangesTheWindowAndTheMusicSliderTheLevelH
                           }));
     // The slider's last step and the frame that shows it may trail the capture.
     brightest = Watch(0.2);
-    stbi_write_png("options-3-brightest.png", brightest.width, brightest.height, 3, brightest.rgb.data(),
-                   brightest.width * 3);
+    windowcapture::SavePng("options-3-brightest", brightest);
     ASSERT_TRUE(HoldUntil("Left", "options-4-darkest",
                           [&](const Shot& s) { return FillWidth(s, kBarTop, kBarBottom) <= kEmptyBar; }));
     darkest = Watch(0.2);
-    stbi_write_png("options-4-darkest.png", darkest.width, darkest.height, 3, darkest.rgb.data(),
-                   darkest.width * 3);
+    windowcapture::SavePng("options-4-darkest", darkest);
     EXPECT_GT(PageLevel(brightest), middle + 30) << "brightness 1 lifts every level by a quarter";
     EXPECT_LT(PageLevel(darkest), middle - 10) << "brightness 0 lowers them";
     EXPECT_NE(ReadText(mChildErrors).find("gamma ramp is drawn by a full-screen pass"), std::string::npos)
@@ -192,8 +173,7 @@ TEST_F(OptionsOnScreenTest, BrightnessChangesTheWindowAndTheMusicSliderTheLevelH
     Watch(1.4);
     EXPECT_EQ(system("xdotool keyup Left"), 0);
     Shot silent = Watch(0.1);
-    stbi_write_png("options-7-music-off.png", silent.width, silent.height, 3, silent.rgb.data(),
-                   silent.width * 3);
+    windowcapture::SavePng("options-7-music-off", silent);
     EXPECT_LE(FillWidth(silent, kBarTop + 2 * kRowStep, kBarBottom + 2 * kRowStep), kEmptyBar)
         << "the music slider at its left end";
     Clock::time_point quietTo = Clock::now();
