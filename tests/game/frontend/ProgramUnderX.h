@@ -125,6 +125,10 @@ class ProgramUnderXTest : public ::testing::Test
             if (chdir(mFolder.c_str()) != 0)
                 _exit(127);
             setenv("XDG_RUNTIME_DIR", mRuntime.c_str(), 1);
+            for (const std::string& setting : mChildEnvironment)
+                putenv(const_cast<char*>(setting.c_str()));
+            if (!mChildErrors.empty() && !freopen(mChildErrors.c_str(), "w", stderr))
+                _exit(127);
             execl(mProgram.c_str(), mProgram.c_str(), (char*)nullptr);
             _exit(127);
         }
@@ -186,5 +190,8 @@ class ProgramUnderXTest : public ::testing::Test
 
     std::string mProgram, mFolder, mSaves, mWindow, mRuntime;
     pid_t mPid = -1;
+    // "NAME=value" settings for the program, and the file its standard error goes to (empty: the test's).
+    std::vector<std::string> mChildEnvironment;
+    std::string mChildErrors;
 };
 } // namespace programx
