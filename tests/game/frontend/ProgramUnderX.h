@@ -162,12 +162,37 @@ class ProgramUnderXTest : public ::testing::Test
         return seen;
     }
 
+    // The program's exit code once it ends; -1 when it ended otherwise or is still running after a minute
+    // (it is then stopped, so a lost key press fails the test instead of hanging it).
     int WaitForExit()
     {
         int status = 0;
-        waitpid(mPid, &status, 0);
+        pid_t ended = 0;
+        for (int i = 0; i < 1200 && ended == 0; ++i)
+        {
+            ended = waitpid(mPid, &status, WNOHANG);
+            if (ended == 0)
+                usleep(50 * 1000);
+        }
+        if (ended == 0)
+        {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
         mPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Whether the file shows up within a minute (the program writes it in the frames after a screen).
+    bool WaitForFile(const std::string& path)
+    {
+        for (int i = 0; i < 1200; ++i)
+        {
+            if (testfiles::Exists(path))
+                return true;
+            usleep(50 * 1000);
+        }
+        return false;
     }
 
     // From the logos of a first start to the main menu with a new profile typed on the keyboard (xdotool

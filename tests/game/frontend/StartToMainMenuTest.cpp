@@ -42,7 +42,7 @@ TEST_F(StartToMainMenuTest, AFirstProfileTypedOnTheKeyboardThenASecondStartThrou
         << "\"Ada\" is narrower than the preset \"Player\"";
     Keys("Return");
     ASSERT_TRUE(WaitForScreen("start-8-main-menu", IsMainMenu));
-    EXPECT_TRUE(testfiles::Exists(mSaves + "Ada/Profile.dat")) << "Ada's profile was saved";
+    EXPECT_TRUE(WaitForFile(mSaves + "Ada/Profile.dat")) << "Ada's profile was saved";
     // Up from the first entry wraps round to "Exit".
     Keys("Up Return");
     EXPECT_EQ(WaitForExit(), 0);
