@@ -49,6 +49,9 @@ Entity.CreateClass(SpringCamera, dataFolder, 0)
 Entity.CreateClass(CameraTrack, dataFolder, 0)
 Entity.CreateClass(CameraWaypoint, dataFolder, 0)
 Entity.CreateClass(WaypointCamera, dataFolder, 0)
+-- The developer's free cameras.
+Entity.CreateClass(Observer2, dataFolder, 0)
+Entity.CreateClass(Eyeball, dataFolder, 0)
 
 -- The effects and props.
 Entity.CreateClass(ParticleSpray, dataFolder, 0)
@@ -94,6 +97,14 @@ Entity.CreateClass(MenuNewProfile, dataFolder, 0)
 Entity.CreateClass(MenuProfileExists, dataFolder, 0)
 Entity.CreateClass(MenuNoSaveSlots, dataFolder, 0)
 Entity.CreateClass(MenuNoSaveSpace, dataFolder, 0)
+Entity.CreateClass(MenuQuickTrack, dataFolder, 0)
+Entity.CreateClass(MenuNextRace, dataFolder, 0)
+Entity.CreateClass(MenuRaceOptions, dataFolder, 0)
+Entity.CreateClass(MenuTractorSetup, dataFolder, 0)
+Entity.CreateClass(MenuTractorOptions, dataFolder, 0)
+Entity.CreateClass(MenuCircuit, dataFolder, 0)
+Entity.CreateClass(MenuEngineSetup, dataFolder, 0)
+Entity.CreateClass(MenuBuyItem, dataFolder, 0)
 
 -- The race intro, the in-race screens, the results and the season.
 Entity.CreateClass(MenuRaceIntro, dataFolder, 0)
@@ -105,6 +116,8 @@ Entity.CreateClass(MenuInGame, dataFolder, 0)
 Entity.CreateClass(MenuConfirm2, dataFolder, 0)
 Entity.CreateClass(MenuInsertController, dataFolder, 0)
 Entity.CreateClass(MenuFinishOrder, dataFolder, 0)
+Entity.CreateClass(MenuMultiplayer, dataFolder, 0)
+Entity.CreateClass(MenuMultiConfig, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then

@@ -4,6 +4,7 @@
 #include "FontFiles.h"
 #include "I3dPixel.h"
 #include "I3dTga.h"
+#include "SampleTracks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,7 @@ void PaintTitle(SampleImage* img, int);
 void PaintGrassStrip(SampleImage* img, int);
 void PaintPortrait(SampleImage* img, int);
 void PaintPauseFrame(SampleImage* img, int);
+void PaintTrackThumb(SampleImage* img, int track);
 
 const SampleTexture kTextures[] = {
     {"Cursor1.dds", 32, 32, PaintCursor, 0},
@@ -85,6 +87,9 @@ const SampleTexture kTextures[] = {
     {"Menu\\PortraitSample.dds", 256, 256, PaintPortrait, 0},
     // The pause frame fills 184 x 187 texels in the upper left.
     {"Menu\\MenuInGameFrame.dds", 256, 256, PaintPauseFrame, 0},
+    // The tracks' pictures, by their number among the sample tracks, as "Maps\Tracks.ini" names them.
+    {"Maps\\Yard\\YardThumb.dds", 256, 256, PaintTrackThumb, 0},
+    {"Maps\\Ditch\\DitchThumb.dds", 256, 256, PaintTrackThumb, 1},
     {"HUD_parts.dds", 512, 256, PaintHudParts, 0},
     {"Cloud2a.dds", 256, 256, PaintCloud, 0},
     {"DirtClod.dds", 32, 32, PaintDirtClod, 0},
@@ -313,6 +318,17 @@ void PaintPortrait(SampleImage* img, int)
             if (head || body)
                 Set(img, x, y, head ? 0xFFE0B090u : 0xFFC03030u);
         }
+}
+
+// A course that does not build leaves the picture clear; the height map's writer reports why.
+void PaintTrackThumb(SampleImage* img, int track)
+{
+    SampleCourse course;
+    std::string error;
+    if (track < 0 || track >= SampleTrackCount() ||
+        SampleCourseBuild(SampleTrackAt(track), &course, &error) != 0)
+        return;
+    img->argb = SampleTrackThumb(course, img->width);
 }
 
 // A padlock: a body with a keyhole under a shackle, in the edge colour.
@@ -685,9 +701,13 @@ int SampleJerseyWrite(const SampleJersey& jersey, const std::string& path, std::
 
 int SampleTextureWrite(const SampleTexture& texture, const std::string& path, std::string* error)
 {
-    SampleImage img = SampleTexturePaint(texture);
+    return SampleImageWrite(SampleTexturePaint(texture), path, error);
+}
+
+int SampleImageWrite(SampleImage image, const std::string& path, std::string* error)
+{
     // The font baker's writer makes the same uncompressed A8R8G8B8 files.
-    FontAtlas atlas{img.width, img.height, std::move(img.argb)};
+    FontAtlas atlas{image.width, image.height, std::move(image.argb)};
     if (FontFileWrite(path, FontFileDds(atlas)) != 0)
     {
         *error = "cannot write the texture " + path;

@@ -5,6 +5,9 @@
 // them, so they stay readable and can be edited by hand.
 #pragma once
 
+#include "SampleImages.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -112,5 +115,26 @@ std::string SampleTrackScriptName(const SampleTrack& track);
 std::string SampleTrackGrassMapName(const SampleTrack& track, int layer);
 int SampleTrackGrassMapWrite(const SampleTrack& track, int layer, const std::string& path,
                              std::string* error);
+// The ground's tile textures: one a kSampleTileCells square of cells, tiles a side as many as cover the map;
+// dirt on the course, grass beside it, sand round the pond. The name is the terrain's "terrainTexPath"
+// (a data folder) and the tile's "TexCCxRR.dds"; the image's top row is the tile's lowest z.
+constexpr int kSampleTileCells = 128;
+constexpr int kSampleTileTexels = 256;
+int SampleTrackTileCount(const SampleTrack& track);
+std::string SampleTrackTilePath(const SampleTrack& track);
+std::string SampleTrackTileName(const SampleTrack& track, int col, int row);
+SampleImage SampleTrackTile(const SampleCourse& course, int col, int row);
+// The square of the map a track's picture shows, in map metres: its left (lowest x) and top (highest z)
+// edges and its side.
+struct SampleThumbArea
+{
+    float left, top, side;
+};
+// The course with a margin of ground round it.
+SampleThumbArea SampleTrackThumbArea(const SampleCourse& course);
+// The menus' picture of the track, size x size pixels 0xAARRGGBB, top row first: the area from above with
+// north (+z) up, the course's dirt with the lap line chequered, the ground shaded by its height and the
+// pond's water.
+std::vector<uint32_t> SampleTrackThumb(const SampleCourse& course, int size);
 // The whole entity file. 0, or -1 with the reason in *error.
 int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::string* error);
