@@ -685,9 +685,13 @@ int SampleJerseyWrite(const SampleJersey& jersey, const std::string& path, std::
 
 int SampleTextureWrite(const SampleTexture& texture, const std::string& path, std::string* error)
 {
-    SampleImage img = SampleTexturePaint(texture);
+    return SampleImageWrite(SampleTexturePaint(texture), path, error);
+}
+
+int SampleImageWrite(SampleImage image, const std::string& path, std::string* error)
+{
     // The font baker's writer makes the same uncompressed A8R8G8B8 files.
-    FontAtlas atlas{img.width, img.height, std::move(img.argb)};
+    FontAtlas atlas{image.width, image.height, std::move(image.argb)};
     if (FontFileWrite(path, FontFileDds(atlas)) != 0)
     {
         *error = "cannot write the texture " + path;

@@ -5,6 +5,8 @@
 // them, so they stay readable and can be edited by hand.
 #pragma once
 
+#include "SampleImages.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -111,6 +113,15 @@ std::vector<unsigned char> SampleTrackGrassMap(const SampleCourse& course, int l
 std::string SampleTrackGrassMapName(const SampleTrack& track, int layer);
 int SampleTrackGrassMapWrite(const SampleTrack& track, int layer, const std::string& path,
                              std::string* error);
+// The ground's tile textures: one a kSampleTileCells square of cells, tiles a side as many as cover the map;
+// dirt on the course, grass beside it, sand round the pond. The name is the terrain's "terrainTexPath"
+// (a data folder) and the tile's "TexCCxRR.dds"; the image's top row is the tile's lowest z.
+constexpr int kSampleTileCells = 128;
+constexpr int kSampleTileTexels = 256;
+int SampleTrackTileCount(const SampleTrack& track);
+std::string SampleTrackTilePath(const SampleTrack& track);
+std::string SampleTrackTileName(const SampleTrack& track, int col, int row);
+SampleImage SampleTrackTile(const SampleCourse& course, int col, int row);
 // The square of the map a track's picture shows, in map metres: its left (lowest x) and top (highest z)
 // edges and its side.
 struct SampleThumbArea
