@@ -46,17 +46,16 @@ class StartToMainMenuTest : public ::testing::Test
 
     void Start()
     {
+        const char* runtime = windowcapture::PrivateRuntimeFolder();
         mPid = fork();
         if (mPid == 0)
         {
-            if (chdir(mFolder.c_str()) != 0)
+            if (chdir(mFolder.c_str()) != 0 || !runtime || setenv("XDG_RUNTIME_DIR", runtime, 1) != 0)
                 _exit(127);
             execl(mProgram.c_str(), mProgram.c_str(), (char*)nullptr);
             _exit(127);
         }
-        // xdotool waits for the program's visible window itself.
-        mWindow =
-            Output("xdotool search --sync --onlyvisible --pid " + std::to_string(mPid) + " | head -n 1");
+        mWindow = windowcapture::FindWindowOf(mPid);
         // Without a window manager the keyboard goes to the window under the pointer.
         if (!mWindow.empty())
             Output("xdotool mousemove --window " + mWindow + " 320 240 windowfocus " + mWindow);
