@@ -69,6 +69,7 @@ void PaintWarning(SampleImage* img, int);
 void PaintTitle(SampleImage* img, int);
 void PaintGrassStrip(SampleImage* img, int);
 void PaintPortrait(SampleImage* img, int);
+void PaintPauseFrame(SampleImage* img, int);
 void PaintTrackThumb(SampleImage* img, int track);
 
 const SampleTexture kTextures[] = {
@@ -84,6 +85,8 @@ const SampleTexture kTextures[] = {
     {"Menu\\SplashStart.dds", 1024, 512, PaintTitle, 0},
     {"Menu\\GrassStrip.dds", 128, 32, PaintGrassStrip, 0},
     {"Menu\\PortraitSample.dds", 256, 256, PaintPortrait, 0},
+    // The pause frame fills 184 x 187 texels in the upper left.
+    {"Menu\\MenuInGameFrame.dds", 256, 256, PaintPauseFrame, 0},
     // The tracks' pictures, by their number among the sample tracks, as "Maps\Tracks.ini" names them.
     {"Maps\\Yard\\YardThumb.dds", 256, 256, PaintTrackThumb, 0},
     {"Maps\\Ditch\\DitchThumb.dds", 256, 256, PaintTrackThumb, 1},
@@ -209,6 +212,19 @@ void PaintMenuOverlay(SampleImage* img, int variant)
         for (int x = 0; x < img->width; ++x)
             Set(img, x, y, c);
     }
+}
+
+// The in-race pause frame: a dark panel with a light rim inside its 184 x 187 texels, clear elsewhere.
+void PaintPauseFrame(SampleImage* img, int)
+{
+    constexpr int kWidth = 184, kHeight = 187, kRim = 3;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            int fromEdge = std::min(std::min(x, kWidth - 1 - x), std::min(y, kHeight - 1 - y));
+            uint32_t c = fromEdge < 0 ? kClear : fromEdge < kRim ? kMenuEdge : kMenuGround;
+            Set(img, x, y, c);
+        }
 }
 
 // A side picture: a panel over the outer half, its inner edge curved like the menu arc; variant 1 is the

@@ -766,6 +766,15 @@ struct EntityWriter
         Key(&sections, "maxDist", "120");
     }
 
+    // The track's script runs when the track has loaded and reports it ready to the loading page.
+    void Script()
+    {
+        list += "// the track's script, which tells the loading page that the track is ready\n";
+        Line("TrackScript", "LuaScript");
+        Section("TrackScript");
+        Key(&sections, "scriptFile", SampleTrackScriptName(*course.track));
+    }
+
     void Prop(const char* name, const char* model, const SampleCoursePoint& p, float yaw)
     {
         Line(name, "StaticObject");
@@ -1070,6 +1079,11 @@ std::vector<unsigned char> SampleTrackGrassMap(const SampleCourse& course, int l
     return grey;
 }
 
+std::string SampleTrackScriptName(const SampleTrack& track)
+{
+    return std::string(track.mapName) + ".lua";
+}
+
 std::string SampleTrackGrassMapName(const SampleTrack& track, int layer)
 {
     return std::string(track.mapName) + (layer == 0 ? " grass.tga" : " clumps.tga");
@@ -1207,6 +1221,7 @@ int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::stri
     w.Cameras();
     w.Intro();
     w.Sounds();
+    w.Script();
     *text = std::string("; ") + track.title + ": " + Number(course.length, 1) +
             " m a lap. Made by \"sampledata --print-track " + track.name +
             "\" from the course table of the sample\n; data tool, which makes the height map from the same "

@@ -109,6 +109,8 @@ int SampleTrackHeightMapWrite(const SampleTrack& track, const std::string& path,
 // The grass placement map of layer (0 blades, 1 clumps): one grey pixel a metre, 255 where that layer
 // grows, in a band beside the course. Row 0 is z = 0.
 std::vector<unsigned char> SampleTrackGrassMap(const SampleCourse& course, int layer);
+// The data name of the script the track's entity file runs once the track has loaded.
+std::string SampleTrackScriptName(const SampleTrack& track);
 // The data name of a track's grass map of a layer.
 std::string SampleTrackGrassMapName(const SampleTrack& track, int layer);
 int SampleTrackGrassMapWrite(const SampleTrack& track, int layer, const std::string& path,

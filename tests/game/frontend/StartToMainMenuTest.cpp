@@ -3,144 +3,26 @@
 // screen and the title to a first profile typed on the on-screen keyboard and the main menu, then a second
 // start through the profile list. Each screen is captured from the window, checked by its own art and
 // texts, and written as a PNG file into the test's build folder.
-#include "TestFiles.h"
-#include "TestRequire.h"
-#include "WindowCapture.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
+#include "ProgramUnderX.h"
 
 namespace
 {
-using windowcapture::Capture;
-using windowcapture::Output;
-using windowcapture::Shot;
+using namespace programx;
 
-class StartToMainMenuTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        mProgram = TB_PROGRAM;
-        mFolder = mProgram.substr(0, mProgram.rfind('/') + 1);
-        mSaves = mFolder + "Saves/";
-        testfiles::RemoveAll(mSaves);
-    }
-    void TearDown() override
-    {
-        if (mPid > 0)
-        {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-        testfiles::RemoveAll(mSaves);
-    }
-
-    void Start()
-    {
-        const char* runtime = windowcapture::PrivateRuntimeFolder();
-        mPid = fork();
-        if (mPid == 0)
-        {
-            if (chdir(mFolder.c_str()) != 0 || !runtime || setenv("XDG_RUNTIME_DIR", runtime, 1) != 0)
-                _exit(127);
-            execl(mProgram.c_str(), mProgram.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        mWindow = windowcapture::FindWindowOf(mPid);
-        // Without a window manager the keyboard goes to the window under the pointer.
-        if (!mWindow.empty())
-            Output("xdotool mousemove --window " + mWindow + " 320 240 windowfocus " + mWindow);
-    }
-
-    // Key names as xdotool spells them, pressed and released in turn.
-    void Keys(const std::string& keys) { ASSERT_EQ(system(("xdotool key --delay 60 " + keys).c_str()), 0); }
-
-    // Captures the window until the screen shows what check looks for, a bounded number of times; the last
-    // capture is written as name.png.
-    bool WaitForScreen(const std::string& name, const std::function<bool(const Shot&)>& check,
-                       int tries = 400)
-    {
-        Shot shot;
-        bool seen = false;
-        for (int i = 0; i < tries && !seen; ++i)
-            seen = Capture(mWindow, &shot) && check(shot);
-        if (!seen && shot.width > 0)
-        {
-            const uint8_t* p = shot.At(320, 240);
-            ADD_FAILURE() << name << ": not seen; centre " << (int)p[0] << "," << (int)p[1] << ","
-                          << (int)p[2];
-        }
-        windowcapture::SavePng(name, shot);
-        return seen;
-    }
-
-    int WaitForExit()
-    {
-        int status = 0;
-        waitpid(mPid, &status, 0);
-        mPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string mProgram, mFolder, mSaves, mWindow;
-    pid_t mPid = -1;
-};
-
-// The title picture: sky above, the dirt oval below, the prompt in bright text.
-bool IsTitle(const Shot& s)
-{
-    return s.Near(320, 60, 0x4B7DDC) && s.Near(320, 340 - 95, 0x8B6A40, 50) &&
-           s.Bright(240, 390, 400, 410) > 20;
-}
-
-bool IsWarning(const Shot& s)
-{
-    return s.Near(220, 340, 0xF0D020) && s.Near(100, 60, 0x501010, 30) && s.Near(320, 240, 0x000000, 30);
-}
-
-// The standard page: the title row in bright text and the side panels; the portrait on the right.
-bool IsFirstProfile(const Shot& s)
-{
-    return s.Bright(120, 70, 520, 110) > 100 && s.Near(480, 210, 0xE0B090, 40);
-}
-
-bool IsKeyboard(const Shot& s)
-{
-    // The "Done" key's backdrop and the bright labels of the first row of keys.
-    return s.Bright(165, 150, 520, 170) > 40 && s.Bright(60, 150, 160, 170) > 10;
-}
-
-bool IsMainMenu(const Shot& s)
-{
-    // Six entries right-aligned along the arc; the help text box bottom right.
-    return s.Bright(60, 120, 280, 300) > 400 && s.Bright(240, 300, 480, 420) > 50 &&
-           s.Bright(120, 70, 520, 110) > 100;
-}
+using StartToMainMenuTest = ProgramUnderXTest;
 
 TEST_F(StartToMainMenuTest, AFirstProfileTypedOnTheKeyboardThenASecondStartThroughTheProfileList)
 {
-    TB_REQUIRE(getenv("DISPLAY") != nullptr, "no X display");
-    TB_REQUIRE(system("command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0,
-               "no xdotool or xwd");
+    RequireDisplay();
     Start();
     ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
 
     // The logo video: the sample clip's green fill.
-    EXPECT_TRUE(WaitForScreen("start-1-logos", [](const Shot& s) { return s.Near(320, 240, 0x1F6F2F, 60); }));
+    EXPECT_TRUE(WaitForScreen("start-1-logos", IsLogos));
     Keys("Return");
     EXPECT_TRUE(WaitForScreen("start-2-warning", IsWarning));
     Keys("Return");
-    EXPECT_TRUE(WaitForScreen("start-3-loading", [](const Shot& s)
-                              { return s.Near(320, 60, 0x4B7DDC) && s.Near(320, 404, 0x40B040, 60); }));
+    EXPECT_TRUE(WaitForScreen("start-3-loading", IsLoadingGame));
     ASSERT_TRUE(WaitForScreen("start-4-title", IsTitle));
     Keys("space");
     ASSERT_TRUE(WaitForScreen("start-5-first-profile", IsFirstProfile));
@@ -167,7 +49,7 @@ TEST_F(StartToMainMenuTest, AFirstProfileTypedOnTheKeyboardThenASecondStartThrou
 
     Start();
     ASSERT_FALSE(mWindow.empty());
-    ASSERT_TRUE(WaitForScreen("again-1-logos", [](const Shot& s) { return s.Near(320, 240, 0x1F6F2F, 60); }));
+    ASSERT_TRUE(WaitForScreen("again-1-logos", IsLogos));
     Keys("Return");
     ASSERT_TRUE(WaitForScreen("again-2-warning", IsWarning));
     Keys("Return");
@@ -184,5 +66,56 @@ TEST_F(StartToMainMenuTest, AFirstProfileTypedOnTheKeyboardThenASecondStartThrou
     ASSERT_TRUE(WaitForScreen("again-5-main-menu", IsMainMenu));
     Keys("Up Return");
     EXPECT_EQ(WaitForExit(), 0);
+}
+// Pixels of the developer overlay's yellow text in the rectangle (menu units).
+int Yellow(const Shot& s, float x0, float y0, float x1, float y1)
+{
+    int count = 0;
+    for (float y = y0; y < y1; y += 480.0f / s.height)
+        for (float x = x0; x < x1; x += 640.0f / s.width)
+        {
+            const uint8_t* p = s.At(x, y);
+            count += p[0] > 200 && p[1] > 200 && p[2] < 60;
+        }
+    return count;
+}
+
+// With "developer" set, the information key (F5, bound by the start-up script) steps the overlay through
+// its nine pages over the menus and then turns it off.
+TEST_F(StartToMainMenuTest, TheDevelopersInformationKeyStepsThroughTheOverlayPages)
+{
+    RequireDisplay();
+    WriteConfig("developer=1\nrunHwConfig=0\n");
+    Start();
+    ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
+    ASSERT_TRUE(WaitForScreen("dev-1-logos", IsLogos));
+    Keys("Return");
+    ASSERT_TRUE(WaitForScreen("dev-2-warning", IsWarning));
+    Keys("Return");
+    ASSERT_TRUE(WaitForScreen("dev-3-title", IsTitle));
+    // A key on the title leaves it, so the overlay is stepped on the next screen.
+    Keys("space");
+    ASSERT_TRUE(WaitForScreen("dev-4-first-profile", [](const Shot& s)
+                              { return IsFirstProfile(s) && Yellow(s, 0, 0, 200, 240) == 0; }))
+        << "no overlay at first";
+    Keys("F5");
+    // Page 1: six short lines in the top-left corner.
+    ASSERT_TRUE(WaitForScreen("dev-5-page1", [](const Shot& s)
+                              { return Yellow(s, 0, 0, 200, 60) > 40 && Yellow(s, 0, 120, 200, 240) == 0; }));
+    Keys("F5");
+    // Page 2: the game status runs further down.
+    ASSERT_TRUE(WaitForScreen("dev-6-page2", [](const Shot& s) { return Yellow(s, 0, 120, 200, 240) > 40; }));
+    Keys("F5 F5 F5 F5 F5 F5 F5");
+    // Page 9: the faint box alone.
+    ASSERT_TRUE(WaitForScreen("dev-7-page9", [](const Shot& s)
+                              { return IsFirstProfile(s) && Yellow(s, 0, 0, 200, 240) == 0; }));
+    Shot box, off;
+    ASSERT_TRUE(Capture(mWindow, &box));
+    Keys("F5");
+    ASSERT_TRUE(WaitForScreen("dev-8-off", [](const Shot& s)
+                              { return IsFirstProfile(s) && Yellow(s, 0, 0, 200, 60) == 0; }));
+    ASSERT_TRUE(Capture(mWindow, &off));
+    // The dark green border left of the arc lies inside the box, which lightens it.
+    EXPECT_GT(box.At(100, 300)[1] + 0, off.At(100, 300)[1] + 0) << "page 9 is a faint white box";
 }
 } // namespace

@@ -1,5 +1,5 @@
-// What a window of the test's X server shows, read through xwd as a person would see it, and the commands
-// the screen tests run (xdotool, xwd).
+// What a window of the test's X server shows, read through xwd as a person would see it (a 24-bit TrueColor
+// image of 32-bit pixels), and the commands the screen tests run (xdotool, xwd).
 #pragma once
 
 #include <algorithm>
@@ -43,6 +43,14 @@ struct Shot
                 count += (p[0] > level) + (p[1] > level) + (p[2] > level) >= 2;
             }
         return count;
+    }
+    // The left-most text column in the row band, in menu units; -1 when none.
+    float LeftEdge(float x0, float y0, float x1, float y1) const
+    {
+        for (float x = x0; x < x1; x += 640.0f / width)
+            if (Bright(x, y0, x + 640.0f / width, y1) > 0)
+                return x;
+        return -1;
     }
     // The right-most text column in the row band, in menu units; -1 when none.
     float RightEdge(float x0, float y0, float x1, float y1) const
