@@ -3,6 +3,7 @@
 #include "Eyeball.h"
 #include "Observer2.h"
 
+#include "Bullet.h"
 #include "DInput.h"
 #include "EntClass.h"
 #include "EntNull.h"
@@ -39,6 +40,7 @@ class ObserverTest : public ::testing::Test
         ASSERT_EQ(Observer2::Register(nullptr), 0);
         ASSERT_EQ(Eyeball::Register(nullptr), 0);
         ASSERT_EQ(RadialEfx::Register(nullptr), 0);
+        ASSERT_EQ(Bullet1::Register(nullptr), 0);
         mRoot = EntCreate("EntNull", nullptr, 0, nullptr, nullptr);
         Ent* e = EntCreate("Observer2", mRoot, 0, nullptr, nullptr);
         ASSERT_NE(e, nullptr);
@@ -188,6 +190,34 @@ TEST_F(ObserverTest, TheOKeyTwiceWritesThePartialMapIntoTheProgramFolder)
     I3dImageFree(map);
     unlink(path.c_str());
     lock.Release();
+}
+
+TEST_F(ObserverTest, TheLeftShoulderFiresOneBulletEachIntervalNearlyStraightAhead)
+{
+    Ent* e = mObserver->mNode;
+    mObserver->Fire(0.5f);
+    EXPECT_EQ(e->firstChild, nullptr) << "no pad bound";
+    EntSend(e, EntMsg::SetController, 0, EntArgFromInt(0));
+    mObserver->Fire(0.5f);
+    EXPECT_EQ(e->firstChild, nullptr) << "the shoulder is not held";
+    const float yaw = 0.5f;
+    EntSend(e, EntMsg::SetYaw, 0, const_cast<float*>(&yaw));
+    Run(e, 1);
+    SlControllerGet(0)->bits = SL_PAD_LEFT_SHOULDER;
+    mObserver->Fire(3.5f * kObserverFireInterval);
+    int shots = 0;
+    const Vec3 ahead = {std::sin(yaw), 0.0f, std::cos(yaw)};
+    for (Ent* b = e->firstChild; b; b = b->next)
+    {
+        Bullet1* bullet = static_cast<Bullet1*>(b->object);
+        ++shots;
+        float along =
+            bullet->mDirection.x * ahead.x + bullet->mDirection.y * ahead.y + bullet->mDirection.z * ahead.z;
+        EXPECT_LE(std::acos(std::fmin(1.0f, along)), kObserverFireSpread + 1e-4f);
+        EXPECT_NEAR(bullet->mPos.y, mObserver->mPos.y - 0.4f, 1e-4f) << "from the gun below the eye";
+    }
+    EXPECT_EQ(shots, 3);
+    EXPECT_NEAR(mObserver->mFireAccumulator, 0.5f * kObserverFireInterval, 1e-5f) << "the rest is kept";
 }
 
 TEST_F(ObserverTest, TheEyeballFliesAtItsSpeedTimesTheHeldModifiersBoost)
