@@ -303,7 +303,7 @@ void DevInfoOverlay::RacePage()
         snprintf(before, sizeof before, "#%02i:  pos:%02i  lap:%02i  weight:%10i  [", i, slot.position,
                  slot.lap, (int)slot.weight);
         if (RaceRacer* racer = mGame->RacerOf(i))
-            NameLine(before, racer->RacerName(), 0, "]\n");
+            NameLine(before, racer->RaceName(), 0, "]\n");
         else
             Line("%s--]\n", before);
     }
@@ -327,7 +327,7 @@ void DevInfoOverlay::RacersByPlace()
         snprintf(before, sizeof before, "#%02i:  [", place);
         snprintf(after, sizeof after, "]  R:%6.2f L:%6.2f B:%6.2f\n", racer->RaceTotalTime(),
                  racer->RaceLastLap(), racer->RaceBestLap());
-        NameLine(before, racer->RacerName(), 20, after);
+        NameLine(before, racer->RaceName(), 20, after);
     }
 }
 

@@ -677,7 +677,15 @@ int Game::RenderFrame()
     D3dResetDrawCounts();
     D3dSetClearZ(1.0f);
     D3dSetClearStencil(0);
-    D3dClear(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    // The back buffer keeps the last frame and the menu pages are see-through in the middle, so without a
+    // world to cover the frame the menus start from black; otherwise hidden and old screens' texts stay.
+    int clear = D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+    if (!mWorld.mEnabled)
+    {
+        D3dSetClearColor(0, 0, 0);
+        clear |= D3DCLEAR_TARGET;
+    }
+    D3dClear(clear);
     ApplyModelSwitches();
     ApplyProfileDetail();
     mWorld.Render();

@@ -174,6 +174,8 @@ class Game
     void FinishRaceNow();
     // The racer entity of slot i, NULL when the slot has none.
     RaceRacer* RacerOf(int i) const;
+    // A racer entity that is going away leaves its slot, so no slot points at it afterwards.
+    void ForgetRacer(const Obj3Base* entity);
     int LocalRacerCount() const;
 
     // Sound: the menu handles (NULL when a sound did not load), a menu handle played once in the menu
@@ -264,6 +266,8 @@ class Game
     float mGameTime = 0;
     float mLastGameTime = 0;
     int32_t mNumCurLocalPlayers = 0;
+    // The local player whose mower the front end's set-up screens work on (0..3).
+    int32_t mSetupPlayer = 0;
     Ent* mRoot = nullptr;
     Ent* mGameLogicRoot = nullptr;
     Ent* mWorldNode = nullptr;
@@ -322,6 +326,8 @@ class Game
     void BindRacerPads();
     void BindLastPadToRacer0();
     void FinishRacer(int i);
+    // Every local player is done: the results are booked and the results screen opens.
+    void EndRace();
     void FreeIntroScript();
     void ReleasePrecache();
     void ApplyModelSwitches();

@@ -164,7 +164,7 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     float RaceBestLap() override { return mBestLap; }
     float RaceTotalTime() override { return mRaceTime; }
     float RaceLastLap() override { return mLastLap; }
-    const char16_t* RacerName() override { return mRacerName; }
+    const char16_t* RaceName() override { return mRacerName; }
     void SetRacePosition(int position) override { mPosition = position; }
     void SetGate(int gate) override { mGate = gate; }
     void SetupLocalRacer(Profile* profile) override;

@@ -266,6 +266,7 @@ enum : WPARAM
 #define MB_YESNO 0x0004u
 #define MB_ICONERROR 0x0010u
 #define MB_ICONWARNING 0x0030u
+#define MB_SETFOREGROUND 0x00010000u
 #define IDOK 1
 #define IDCANCEL 2
 #define IDYES 6

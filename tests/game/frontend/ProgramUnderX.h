@@ -1,0 +1,192 @@
+// The real program under the test's X server, driven only by key presses synthesised at the server (as a
+// player's keyboard sends them): its window captured through xwd, checked by art and texts in the 640 x 480
+// menu space, and written as PNG files into the test's build folder.
+#pragma once
+
+#include "TestFiles.h"
+#include "TestRequire.h"
+#include "WindowCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace programx
+{
+using windowcapture::Capture;
+using windowcapture::Output;
+using windowcapture::Shot;
+
+// The title picture: sky above, the dirt oval below, the prompt in bright text.
+inline bool IsTitle(const Shot& s)
+{
+    return s.Near(320, 60, 0x4B7DDC) && s.Near(320, 340 - 95, 0x8B6A40, 50) &&
+           s.Bright(240, 390, 400, 410) > 20;
+}
+
+inline bool IsLogos(const Shot& s)
+{
+    return s.Near(320, 240, 0x1F6F2F, 60);
+}
+
+inline bool IsWarning(const Shot& s)
+{
+    return s.Near(220, 340, 0xF0D020) && s.Near(100, 60, 0x501010, 30) && s.Near(320, 240, 0x000000, 30);
+}
+
+inline bool IsLoadingGame(const Shot& s)
+{
+    return s.Near(320, 60, 0x4B7DDC) && s.Near(320, 404, 0x40B040, 60);
+}
+
+// The standard page: the title row in bright text and the side panels; the portrait on the right.
+inline bool IsFirstProfile(const Shot& s)
+{
+    return s.Bright(120, 70, 520, 110) > 100 && s.Near(480, 210, 0xE0B090, 40);
+}
+
+inline bool IsKeyboard(const Shot& s)
+{
+    // The "Done" key's backdrop and the bright labels of the first row of keys.
+    return s.Bright(165, 150, 520, 170) > 40 && s.Bright(60, 150, 160, 170) > 10;
+}
+
+// The page title's width: a centred row, redrawn over the overlay's band every frame.
+inline float TitleWidth(const Shot& s)
+{
+    float left = s.LeftEdge(60, 45, 580, 80), right = s.RightEdge(60, 45, 580, 80);
+    return left < 0 ? 0 : right - left;
+}
+
+// A page whose title is about width units wide.
+inline bool HasTitle(const Shot& s, float width)
+{
+    return std::abs(TitleWidth(s) - width) < 8;
+}
+
+inline bool IsMainMenu(const Shot& s)
+{
+    // Six entries right-aligned along the arc; the help text box bottom right.
+    return s.Bright(60, 120, 280, 300) > 400 && s.Bright(240, 300, 480, 420) > 50 &&
+           s.Bright(120, 70, 520, 110) > 100;
+}
+
+// The program of the build, started in its own folder with a save folder emptied before and after, and an
+// instance check of its own: another copy of the program elsewhere on the machine never stops this one.
+class ProgramUnderXTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        mProgram = TB_PROGRAM;
+        mFolder = mProgram.substr(0, mProgram.rfind('/') + 1);
+        mSaves = mFolder + "Saves/";
+        testfiles::RemoveAll(mSaves);
+        char runtime[] = "/tmp/tbprogramxXXXXXX";
+        ASSERT_NE(mkdtemp(runtime), nullptr);
+        mRuntime = runtime;
+    }
+    void TearDown() override
+    {
+        if (mPid > 0)
+        {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+        testfiles::RemoveAll(mSaves);
+        testfiles::RemoveAll(mRuntime);
+    }
+
+    void RequireDisplay()
+    {
+        TB_REQUIRE(getenv("DISPLAY") != nullptr, "no X display");
+        TB_REQUIRE(system("command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0,
+                   "no xdotool or xwd");
+    }
+
+    // The configuration the program reads at start: lines of "key=value" in its section.
+    void WriteConfig(const std::string& lines)
+    {
+        mkdir(mSaves.c_str(), 0755);
+        testfiles::WriteFile(mSaves + "Config.ini", "[Kx Config]\n" + lines);
+    }
+
+    void Start()
+    {
+        mPid = fork();
+        if (mPid == 0)
+        {
+            if (chdir(mFolder.c_str()) != 0)
+                _exit(127);
+            setenv("XDG_RUNTIME_DIR", mRuntime.c_str(), 1);
+            execl(mProgram.c_str(), mProgram.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        // xdotool waits for the program's visible window itself, for a minute at most.
+        mWindow = Output("timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(mPid) +
+                         " | head -n 1");
+        // Without a window manager the keyboard goes to the window under the pointer.
+        if (!mWindow.empty())
+            Output("xdotool mousemove --window " + mWindow + " 320 240 windowfocus " + mWindow);
+    }
+
+    // Key names as xdotool spells them, pressed and released in turn.
+    void Keys(const std::string& keys) { ASSERT_EQ(system(("xdotool key --delay 60 " + keys).c_str()), 0); }
+
+    // Captures the window until the screen shows what check looks for, a bounded number of times; the last
+    // capture is written as name.png.
+    bool WaitForScreen(const std::string& name, const std::function<bool(const Shot&)>& check,
+                       int tries = 400)
+    {
+        Shot shot;
+        bool seen = false;
+        for (int i = 0; i < tries && !seen; ++i)
+            seen = Capture(mWindow, &shot) && check(shot);
+        if (!seen && shot.width > 0)
+        {
+            const uint8_t* p = shot.At(320, 240);
+            ADD_FAILURE() << name << ": not seen; centre " << (int)p[0] << "," << (int)p[1] << ","
+                          << (int)p[2];
+        }
+        windowcapture::SavePng(name, shot);
+        return seen;
+    }
+
+    int WaitForExit()
+    {
+        int status = 0;
+        waitpid(mPid, &status, 0);
+        mPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // From the logos of a first start to the main menu with a new profile typed on the keyboard (xdotool
+    // key names, such as "shift+a d a"); the screens are written as prefix-N-name.png.
+    void ReachMainMenuWithNewProfile(const std::string& prefix, const std::string& typed)
+    {
+        ASSERT_TRUE(WaitForScreen(prefix + "-1-logos", IsLogos));
+        Keys("Return");
+        ASSERT_TRUE(WaitForScreen(prefix + "-2-warning", IsWarning));
+        Keys("Return");
+        ASSERT_TRUE(WaitForScreen(prefix + "-3-title", IsTitle));
+        Keys("space");
+        ASSERT_TRUE(WaitForScreen(prefix + "-4-first-profile", IsFirstProfile));
+        Keys("Return");
+        ASSERT_TRUE(WaitForScreen(prefix + "-5-keyboard", IsKeyboard));
+        Keys(typed);
+        Keys("Return");
+        ASSERT_TRUE(WaitForScreen(prefix + "-6-main-menu", IsMainMenu));
+    }
+
+    std::string mProgram, mFolder, mSaves, mWindow, mRuntime;
+    pid_t mPid = -1;
+};
+} // namespace programx
