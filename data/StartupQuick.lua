@@ -141,5 +141,6 @@ if Game and Game.BindKey then
 	Game.BindKey("C", GFN_VIEWTGL)
 	Game.BindKey("~", GFN_CONSOLE)
 	Game.BindKey("F5", GFN_TOGGLEDEVINFO)
+	Game.BindKey("F9", GFN_TOGGLETEST)
 	Game.BindKey("F12", GFN_QUICKEXIT)
 end

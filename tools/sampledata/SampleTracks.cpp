@@ -690,6 +690,8 @@ struct EntityWriter
             Key(&sections, "minfov", "0.35");
             Key(&sections, "maxfov", "1.0");
         }
+        list += "// the developer's free camera, the view of the developer mode and of the editor\n";
+        Line("Observer", "Observer2", "NonRender");
     }
 
     // A point of the circle round the start at angle a, kIntroHeight above the ground.
