@@ -5,6 +5,7 @@
 // key, the finishing order of several players, the save and the way back to the split-screen menu. Every
 // screen passed is written as a PNG file into the test's build folder.
 #include "Buggy1.h"
+#include "HudLapInfo.h"
 #include "InProcessGame.h"
 #include "Profile.h"
 #include "Utf16Text.h"
@@ -112,6 +113,13 @@ TEST_F(SplitScreenRaceTest, TwoPlayersRaceFromTheMenusToTheFinishingOrderAndBack
     ASSERT_NE(MowerOfPlayer(0), nullptr);
     ASSERT_NE(MowerOfPlayer(1), nullptr);
     EXPECT_NE(game->mWorld.mCameras[0], game->mWorld.mCameras[1]) << "each viewport has its player's camera";
+    for (int p = 0; p < 2; ++p)
+    {
+        Ent* panel = MowerOfPlayer(p)->mHud[MOWER_HUD_LAP_INFO];
+        auto* info = panel ? dynamic_cast<HudLapInfo*>(static_cast<Obj3Base*>(panel->object)) : nullptr;
+        ASSERT_NE(info, nullptr) << p;
+        EXPECT_EQ(info->mNumLaps, 1) << "player " << p + 1 << "'s panel counts the race's one lap";
+    }
 
     // After the count, each pad's throttle drives its own mower only.
     Settle(6.0f);
