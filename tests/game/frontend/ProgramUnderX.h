@@ -160,12 +160,20 @@ class ProgramUnderXTest : public ::testing::Test
         return seen;
     }
 
+    // The program's exit code; -1 when it did not exit within a minute (it is then killed by TearDown).
     int WaitForExit()
     {
         int status = 0;
-        waitpid(mPid, &status, 0);
-        mPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        for (int i = 0; i < 600; ++i)
+        {
+            if (waitpid(mPid, &status, WNOHANG) == mPid)
+            {
+                mPid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            usleep(100000);
+        }
+        return -1;
     }
 
     // From the logos of a first start to the main menu with a new profile typed on the keyboard (xdotool

@@ -5,6 +5,7 @@
 #include "Game.h"
 #include "MenuMultiConfig.h"
 #include "MenuMultiplayer.h"
+#include "MenuTractorSetup.h"
 #include "RacerSlot.h"
 #include "SlController.h"
 #include "SlControllerXInput.h"
@@ -315,6 +316,9 @@ TEST_F(SplitScreenSetupTest, MultiConfigOpensEachPlayersSetupAndTheLoading)
     Menu3Base* setup = static_cast<Menu3Base*>(static_cast<Obj3Base*>(mRoot->firstChild->object));
     EXPECT_STREQ(setup->mBackMenu, "MenuMultiConfig");
     EXPECT_STREQ(setup->mNextMenu, "MenuLoadingWorld");
+    // The set-up leaves through the saved names, which its sub-screens do not touch.
+    EXPECT_STREQ(MenuTractorSetup::SavedBackMenu(), "MenuMultiConfig");
+    EXPECT_STREQ(MenuTractorSetup::SavedNextMenu(), "MenuLoadingWorld");
 
     mManager->SetMenu("MenuMultiConfig");
     Offer(SL_MENUCONTROL, 3, CTL_ACTIVATED);
