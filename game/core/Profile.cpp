@@ -11,8 +11,6 @@
 namespace
 {
 constexpr int kVersionOffset = 2624;
-constexpr uint32_t kHudFullDefault = 0xFFFFFFFF;
-constexpr uint32_t kHudSplitDefault = kHudLapTimes | kHudLapInfo;
 constexpr uint8_t kTrophyBits = kProfileTrophyFirst | kProfileTrophySecond | kProfileTrophyThird;
 constexpr int kOpenTracksAtStart = 2;
 
@@ -218,7 +216,7 @@ void Profile::SetDefaults()
     mLeanSide = mLeanFront = 0.5f;
     mHudMask[0] = kHudFullDefault;
     mHudMask[1] = kHudSplitDefault;
-    mHudMask[2] = 0;
+    mHudMask[2] = kHudCleanDefault;
     for (int i = 0; i < kOpenTracksAtStart; ++i)
         mTrackOpen[i] = 1;
     for (int kind = 0; kind < PART_KIND_COUNT; ++kind)

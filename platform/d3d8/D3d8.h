@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-
 typedef int INT;
 typedef float FLOAT;
 typedef DWORD D3DCOLOR;
@@ -907,6 +906,11 @@ class IDirect3DDevice8 : public IUnknown
 
 extern "C" IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion);
 
+// What the stand-in adds for a user interface drawn in the window: called by Present after the back buffer
+// is in the window and before it is shown, with the window's own frame buffer bound. NULL removes it.
+typedef void (*D3d8PresentOverlay)(void* user);
+void D3d8SetPresentOverlay(D3d8PresentOverlay overlay, void* user);
+
 // What the stand-in adds for tests.
 
 // The device reports D3DERR_DEVICELOST from the next `lostChecks` calls of TestCooperativeLevel (at least
@@ -918,3 +922,7 @@ void D3d8TestLoseDevice(IDirect3DDevice8* device, int lostChecks);
 // width x height pixels of the window back as D3DCOLOR values, top row first; 0 on success, -1 when the
 // window is smaller.
 int D3d8TestReadWindow(IDirect3DDevice8* device, DWORD* out, int width, int height);
+
+// 1 when Present draws the gamma ramp itself (windowed, or the display refused it) because it is not the
+// identity.
+int D3d8TestGammaPassActive(IDirect3DDevice8* device);
