@@ -214,7 +214,7 @@ class SeasonFromTheMenusTest : public ProgramUnderXTest
 TEST_F(SeasonFromTheMenusTest, APracticeRunThenAPointsRaceAndTheSeasonSurvivesARestart)
 {
     RequireDisplay();
-    WriteConfig("developer=1\nrunHwConfig=0\nwindowed=1\n");
+    WriteConfig("developer=1\nwindowed=1\n");
     Profile fresh;
     fresh.SetDefaults();
     fresh.SetName(kProfileName16);
