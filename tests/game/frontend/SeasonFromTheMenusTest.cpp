@@ -8,7 +8,6 @@
 
 #include "Profile.h"
 #include "RacerSlot.h"
-#include "Utf16Text.h"
 
 #include <chrono>
 #include <cmath>
@@ -215,7 +214,7 @@ class SeasonFromTheMenusTest : public ProgramUnderXTest
 TEST_F(SeasonFromTheMenusTest, APracticeRunThenAPointsRaceAndTheSeasonSurvivesARestart)
 {
     RequireDisplay();
-    WriteConfig("developer=1\nrunHwConfig=0\nwindowed=1\n");
+    WriteConfig("developer=1\nwindowed=1\n");
     Profile fresh;
     fresh.SetDefaults();
     fresh.SetName(kProfileName16);
@@ -223,10 +222,10 @@ TEST_F(SeasonFromTheMenusTest, APracticeRunThenAPointsRaceAndTheSeasonSurvivesAR
     ASSERT_EQ(fresh.mNextRace, 0);
     ASSERT_EQ(fresh.mPracticesLeft, kRacePracticesPerTrack);
 
-    ReachMainMenu();
+    ASSERT_NO_FATAL_FAILURE(ReachMainMenu());
     Keys("Return");
     ASSERT_TRUE(See("circuit", [](const Shot& s) { return Titled(s, kCircuitTitle); }));
-    RaceFromTheCircuit(true, false);
+    ASSERT_NO_FATAL_FAILURE(RaceFromTheCircuit(true, false));
     Profile practised = ReadProfile();
     EXPECT_EQ(practised.mPracticesLeft, kRacePracticesPerTrack - 1);
     EXPECT_EQ(practised.mSeasonPoints, 0) << "a practice run earns no points";
@@ -234,7 +233,7 @@ TEST_F(SeasonFromTheMenusTest, APracticeRunThenAPointsRaceAndTheSeasonSurvivesAR
     EXPECT_EQ(practised.mBragsTotal, kRaceBragsPractice);
     EXPECT_GT(practised.mBestLap[kFirstTrack], 0.0f);
 
-    RaceFromTheCircuit(false, true);
+    ASSERT_NO_FATAL_FAILURE(RaceFromTheCircuit(false, true));
     Profile raced = ReadProfile();
     int place = PlaceByTrophy(raced, kFirstTrack);
     int points = kRaceFinishBonus + PlacePoints(place);
@@ -245,18 +244,18 @@ TEST_F(SeasonFromTheMenusTest, APracticeRunThenAPointsRaceAndTheSeasonSurvivesAR
     EXPECT_EQ(raced.mTrackPoints, advanced ? 0 : points);
     EXPECT_EQ(raced.mPracticesLeft, advanced ? kRacePracticesPerTrack : kRacePracticesPerTrack - 1);
     EXPECT_EQ(raced.mTrackOpen[kFirstTrack], 1);
-    LeaveFromTheCircuit();
+    ASSERT_NO_FATAL_FAILURE(LeaveFromTheCircuit());
 
     // A new start reads the profile back: one more practice run of the season's next race books onto it.
-    ReachMainMenu();
+    ASSERT_NO_FATAL_FAILURE(ReachMainMenu());
     Keys("Return");
     ASSERT_TRUE(See("circuit", [](const Shot& s) { return Titled(s, kCircuitTitle); }));
-    RaceFromTheCircuit(true, false);
+    ASSERT_NO_FATAL_FAILURE(RaceFromTheCircuit(true, false));
     Profile again = ReadProfile();
     EXPECT_EQ(again.mSeasonPoints, raced.mSeasonPoints);
     EXPECT_EQ(again.mNextRace, raced.mNextRace);
     EXPECT_EQ(again.mPracticesLeft, raced.mPracticesLeft - 1);
     EXPECT_EQ(again.mBragsTotal, raced.mBragsTotal + kRaceBragsPractice);
-    LeaveFromTheCircuit();
+    ASSERT_NO_FATAL_FAILURE(LeaveFromTheCircuit());
 }
 } // namespace
