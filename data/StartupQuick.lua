@@ -94,6 +94,10 @@ Entity.CreateClass(MenuNewProfile, dataFolder, 0)
 Entity.CreateClass(MenuProfileExists, dataFolder, 0)
 Entity.CreateClass(MenuNoSaveSlots, dataFolder, 0)
 Entity.CreateClass(MenuNoSaveSpace, dataFolder, 0)
+Entity.CreateClass(MenuStats, dataFolder, 0)
+Entity.CreateClass(MenuTrophy, dataFolder, 0)
+Entity.CreateClass(MenuMowPedia, dataFolder, 0)
+Entity.CreateClass(MenuMovie, dataFolder, 0)
 
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then

@@ -14,6 +14,8 @@ constexpr int kVersionOffset = 2624;
 constexpr uint32_t kHudFullDefault = 0xFFFFFFFF;
 constexpr uint32_t kHudSplitDefault = kHudLapTimes | kHudLapInfo;
 constexpr uint8_t kTrophyBits = kProfileTrophyFirst | kProfileTrophySecond | kProfileTrophyThird;
+// A new profile opens the first tracks of the season, whose uuids begin at 1.
+constexpr int kFirstOpenTrack = 1;
 constexpr int kOpenTracksAtStart = 2;
 
 constexpr float kUnlockedBestLaps[] = {13.16f, 50.89f, 81.8f, 94.4f,  19.37f, 98, 109,    30.9f, 48.5f,
@@ -220,7 +222,7 @@ void Profile::SetDefaults()
     mHudMask[1] = kHudSplitDefault;
     mHudMask[2] = 0;
     for (int i = 0; i < kOpenTracksAtStart; ++i)
-        mTrackOpen[i] = 1;
+        mTrackOpen[kFirstOpenTrack + i] = 1;
     for (int kind = 0; kind < PART_KIND_COUNT; ++kind)
         mUnlocked[kind][0] = 1;
     mNextRace = 0;

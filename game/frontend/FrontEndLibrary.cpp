@@ -21,6 +21,8 @@
 #include "MenuLoadingWorld.h"
 #include "MenuMain.h"
 #include "MenuManager.h"
+#include "MenuMovie.h"
+#include "MenuMowPedia.h"
 #include "MenuNewProfile.h"
 #include "MenuNoSaveSlots.h"
 #include "MenuNoSaveSpace.h"
@@ -28,6 +30,8 @@
 #include "MenuProfileExists.h"
 #include "MenuSound.h"
 #include "MenuSplashStart.h"
+#include "MenuStats.h"
+#include "MenuTrophy.h"
 #include "MenuVKeyboard.h"
 #include "MenuWarning.h"
 #include "Movie.h"
@@ -75,6 +79,10 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuProfileExists", MenuProfileExists::Proc},
     {"MenuNoSaveSlots", MenuNoSaveSlots::Proc},
     {"MenuNoSaveSpace", MenuNoSaveSpace::Proc},
+    {"MenuStats", MenuStats::Proc},
+    {"MenuTrophy", MenuTrophy::Proc},
+    {"MenuMowPedia", MenuMowPedia::Proc},
+    {"MenuMovie", MenuMovie::Proc},
 };
 
 // The controls and screens of the way from the logos to the title, before the scripts register the rest.
