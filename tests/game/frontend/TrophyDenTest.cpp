@@ -1,21 +1,28 @@
-// The trophy den and the statistics page in a started game without a window: which trophies a fixture
-// profile earns and where they stand, the captions and the camera at each stop, the wrap between the first
-// and the last stop, and a room without its camera, a short track list and hostile track numbers.
+// The trophy den, the statistics page and the video screens in a started game without a window: which
+// trophies a fixture profile earns and where they stand, the captions and the camera at each stop, the wrap
+// between the first and the last stop, a room without its camera, a short track list and hostile track
+// numbers; and where the MowPedia's rows and the movie screen lead.
 #include "FrontEndFixture.h"
 
 #include "Game.h"
+#include "MenuMovie.h"
+#include "MenuMowPedia.h"
+#include "MenuPage.h"
 #include "MenuStats.h"
 #include "MenuTrophy.h"
+#include "Movie.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
 #include "SlLog.h"
 #include "SpringCamera.h"
 #include "StaticObject.h"
+#include "StaticTextBox.h"
 #include "TestFiles.h"
 #include "TrophyRoom.h"
 #include "Utf16Format.h"
 #include "Utf16Text.h"
 #include "VarDb.h"
+#include "VertList.h"
 
 #include <cmath>
 #include <cstring>
@@ -75,6 +82,7 @@ class TrophyDenTest : public ::testing::Test
         GameInstallFrontEnd();
         mGame = Game::Get();
         ASSERT_EQ(mGame->Init(0, nullptr, nullptr, nullptr), 0);
+        FrontEndRegisterControls(mGame->mDataPath.Path());
         FrontEndRegisterScreens(mGame->mDataPath.Path());
         if (!EntFindClassRecord(CircuitStandIn::kClassName))
             CircuitStandIn::Register("");
@@ -340,5 +348,88 @@ TEST(StatsTextTest, LongNamesAreCutToTheBuffer)
     StatsText(&profile, &tracks, small, std::size(small));
     EXPECT_EQ(Utf16Length(small), std::size(small) - 1) << "cut and terminated";
     EXPECT_EQ(Narrow(small), std::string(std::size(small) - 1, 'W'));
+}
+} // namespace
+
+namespace
+{
+class MowPediaTest : public TrophyDenTest
+{
+  protected:
+    Ctl3Base* Child(const char* name) const
+    {
+        Ent* screen = mGame->mMenuRoot->firstChild;
+        Obj3Base* found = screen ? EntFindNameObject(static_cast<Obj3Base*>(screen->object), name) : nullptr;
+        return dynamic_cast<Ctl3Base*>(found);
+    }
+
+    // The events the controls posted, offered to the screens as the game's frame does.
+    void DeliverPosted()
+    {
+        SlInputEvent e;
+        while (SlEventGet(&e) == 0)
+            MenuManager::Instance()->OnInputEvent(&e);
+    }
+
+    // The text the help box shows or fades over to.
+    std::string HelpText() const
+    {
+        StaticTextBox* box = MenuGetHelpBox();
+        return box ? Narrow(box->mBuffers[box->mFade == TEXTBOX_SHOWN ? box->mCurrent : 1 - box->mCurrent])
+                   : "";
+    }
+};
+
+TEST_F(MowPediaTest, TheHelpBoxDescribesTheSelectedVideo)
+{
+    mGame->SetMenu("MenuMowPedia");
+    MenuMowPedia* pedia = dynamic_cast<MenuMowPedia*>(MenuManager::Instance()->mCurrent);
+    ASSERT_NE(pedia, nullptr);
+    ASSERT_NE(pedia->mList, nullptr);
+    DeliverPosted();
+    EXPECT_EQ(HelpText().substr(0, 30), "A mowtivational interview with") << "the first row's at once";
+    const char* starts[] = {"A mowtivational", "A special tribute", "A list of the people"};
+    for (int row : {2, 1, 0})
+    {
+        pedia->mList->SetSelected(row);
+        DeliverPosted();
+        EXPECT_EQ(HelpText().substr(0, strlen(starts[row])), starts[row]) << row;
+    }
+}
+
+TEST_F(MowPediaTest, EachRowPlaysItsVideoAndTheMovieGoesBackToTheList)
+{
+    const char* videos[] = {"Video\\Interview.bik", "Video\\Tribute.bik", "Video\\Credits.bik"};
+    for (int row = 0; row < 3; ++row)
+    {
+        mGame->SetMenu("MenuMowPedia");
+        MenuMowPedia* pedia = dynamic_cast<MenuMowPedia*>(MenuManager::Instance()->mCurrent);
+        ASSERT_NE(pedia, nullptr);
+        ASSERT_NE(pedia->mList, nullptr);
+        EXPECT_EQ(pedia->mList->mCount, 3);
+        EXPECT_EQ(GetFocusedControl(), pedia->mList);
+        pedia->mList->SetSelected(row);
+        SlInputEvent chosen = {SL_MENUCONTROL, kMowPediaListId, CTL_ACTIVATED, 0};
+        MenuManager::Instance()->OnInputEvent(&chosen);
+        ASSERT_EQ(Current(), "MenuMovie") << row;
+        EXPECT_STREQ(MenuMovieFile(), videos[row]);
+        MenuMovie* player = dynamic_cast<MenuMovie*>(MenuManager::Instance()->mCurrent);
+        ASSERT_NE(player, nullptr);
+        EXPECT_STREQ(player->mBackMenu, "MenuMowPedia");
+        EXPECT_STREQ(player->mNextMenu, "MenuMowPedia");
+        ASSERT_NE(player->mMovie, nullptr);
+        EXPECT_EQ(Child("Movie"), player->mMovie);
+        EXPECT_STREQ(player->mMovie->mFile, videos[row]);
+        EXPECT_FLOAT_EQ(player->mMovie->mVolume, 0.7f);
+        SlInputEvent pause = {SL_MENUCONTROL, MBTN_CENTER, CTL_ACTIVATED, 0};
+        MenuManager::Instance()->OnInputEvent(&pause);
+        EXPECT_EQ(player->mPaused, 1);
+        MenuManager::Instance()->OnInputEvent(&pause);
+        EXPECT_EQ(player->mPaused, 0);
+        Offer(SL_MENUBACK);
+        EXPECT_EQ(Current(), "MenuMowPedia");
+    }
+    Offer(SL_MENUBACK);
+    EXPECT_EQ(Current(), "MenuMain");
 }
 } // namespace
