@@ -14,14 +14,15 @@ constexpr float kBronze[3] = {0.8f, 0.5f, 0.28f};
 constexpr float kBronzeTrim[3] = {0.35f, 0.2f, 0.1f};
 
 // The cup on its stem and foot; the handles of the first-place cups grow with their number.
-const SampleBox kSecondParts[] = {{"Stem", {0, -0.14f, 0}, {0.025f, 0.06f, 0.025f}},
-                                  {"Foot", {0, -0.26f, 0}, {0.1f, 0.04f, 0.1f}}};
-const SampleBox kThirdParts[] = {{"Foot", {0, -0.16f, 0}, {0.12f, 0.04f, 0.05f}}};
+// The parts stand in the model's own frame, on its foot at y = 0.
+const SampleBox kSecondParts[] = {{"Stem", {0, 0.14f, 0}, {0.025f, 0.06f, 0.025f}},
+                                  {"Foot", {0, 0.04f, 0}, {0.1f, 0.04f, 0.1f}}};
+const SampleBox kThirdParts[] = {{"Foot", {0, 0.04f, 0}, {0.12f, 0.04f, 0.05f}}};
 const SampleBox kTableParts[] = {
-    {"Leg0", {-0.25f, -0.36f, -1.25f}, {0.03f, 0.33f, 0.03f}},
-    {"Leg1", {0.25f, -0.36f, -1.25f}, {0.03f, 0.33f, 0.03f}},
-    {"Leg2", {-0.25f, -0.36f, 1.25f}, {0.03f, 0.33f, 0.03f}},
-    {"Leg3", {0.25f, -0.36f, 1.25f}, {0.03f, 0.33f, 0.03f}},
+    {"Leg0", {-0.25f, -0.36f, -1.25f}, {0.03f, 0.34f, 0.03f}},
+    {"Leg1", {0.25f, -0.36f, -1.25f}, {0.03f, 0.34f, 0.03f}},
+    {"Leg2", {-0.25f, -0.36f, 1.25f}, {0.03f, 0.34f, 0.03f}},
+    {"Leg3", {0.25f, -0.36f, 1.25f}, {0.03f, 0.34f, 0.03f}},
 };
 
 struct Prop
@@ -80,10 +81,10 @@ struct Models
         float handle = 0.03f + 0.004f * (float)(i % 6);
         float cup = 0.09f + 0.005f * (float)(i % 4);
         Add(file, kGold, {"Cup", {0, 0.3f, 0}, {0.08f, cup, 0.08f}},
-            {{"Stem", {0, -0.16f, 0}, {0.025f, 0.06f, 0.025f}},
-             {"Foot", {0, -0.26f, 0}, {0.1f, 0.04f, 0.1f}},
-             {"HandleL", {-0.1f, 0.01f, 0}, {handle, 0.05f, 0.015f}},
-             {"HandleR", {0.1f, 0.01f, 0}, {handle, 0.05f, 0.015f}}},
+            {{"Stem", {0, 0.14f, 0}, {0.025f, 0.06f, 0.025f}},
+             {"Foot", {0, 0.04f, 0}, {0.1f, 0.04f, 0.1f}},
+             {"HandleL", {-0.1f, 0.31f, 0}, {handle, 0.05f, 0.015f}},
+             {"HandleR", {0.1f, 0.31f, 0}, {handle, 0.05f, 0.015f}}},
             kGoldTrim, "TrophyGold.dds");
     }
 
@@ -164,9 +165,9 @@ std::string SampleTrophyRoomText()
     std::string sections;
     list += "Environment Environment First\nLamp Light First\nCamera SpringCamera Last\n";
     Section(&sections, "Environment");
-    Key(&sections, "ambient.r", "0.55");
-    Key(&sections, "ambient.g", "0.52");
-    Key(&sections, "ambient.b", "0.48");
+    Key(&sections, "ambient.r", "0.8");
+    Key(&sections, "ambient.g", "0.78");
+    Key(&sections, "ambient.b", "0.74");
     Section(&sections, "Lamp");
     Key(&sections, "x", "0.5");
     Key(&sections, "y", "3.0");
