@@ -16,7 +16,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -107,9 +109,13 @@ int main()
     char exe[4096] = {};
     if (readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0)
         return 1;
-    std::string data = exe;
-    data = data.substr(0, data.rfind('/') + 1) + "Data";
+    std::string folder = exe;
+    folder = folder.substr(0, folder.rfind('/') + 1);
+    std::string data = folder + "Data";
     unlink(data.c_str());
+    // The start-up dialog would wait for a person too.
+    mkdir((folder + "Saves").c_str(), 0755);
+    std::ofstream(folder + "Saves/Config.ini") << "[Kx Config]\nrunHwConfig=0\n";
     if (symlink(TB_BUILT_DATA, data.c_str()) != 0)
     {
         fprintf(stderr, "bench_hud: cannot link the sample data %s\n", TB_BUILT_DATA);

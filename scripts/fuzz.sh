@@ -22,6 +22,22 @@ seeds_of() {
   esac
 }
 
+# The longest input a target is given: the height grid's smallest file (129 x 129 samples after the header)
+# is longer than the others' limit.
+max_len_of() {
+  case $1 in
+    fuzz_height_grid) echo $((256 + 129 * 129 * 4 + 1024)) ;;
+    *) echo 65536 ;;
+  esac
+}
+
+# Seeds made at run time into the work folder, where a file would be too large to keep in the repository.
+make_seeds() {
+  case $1 in
+    fuzz_height_grid) head -c $((256 + 129 * 129 * 4)) /dev/zero >"$2/flat-128.raw" ;;
+  esac
+}
+
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for bin in "$dir"/fuzz/fuzz_*; do
@@ -32,10 +48,11 @@ fi
 run_one() {
   local target=$1 work log
   work=$(mktemp -d)
+  make_seeds "$target" "$work"
   log="$dir/fuzz-logs/$target.log"
   # The first folder takes what the run finds, so the seeds in the repository stay as they are.
   # shellcheck disable=SC2046
-  if "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+  if "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len_of "$target")" -print_final_stats=1 \
       -artifact_prefix="$dir/fuzz-artifacts/$target-" "$work" $(seeds_of "$target") >"$log" 2>&1; then
     echo "fuzz: $target clean for ${seconds}s ($(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs)"
     rm -rf "$work"

@@ -16,6 +16,17 @@ constexpr int BOX_EDGES = 12;
 constexpr uint16_t BOX_EDGE_INDICES[BOX_EDGES * 2] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 2, 1, 3,
                                                       4, 6, 5, 7, 0, 4, 1, 5, 2, 6, 3, 7};
 
+D3dDrawCounts gCounts;
+
+int Counted(HRESULT hr, int primCount)
+{
+    if (FAILED(hr))
+        return -1;
+    ++gCounts.batches;
+    gCounts.primitives += primCount;
+    return 0;
+}
+
 int StartIndex(int offset)
 {
     const D3dIndexBuffer* ib = D3dGetBoundIb();
@@ -32,7 +43,7 @@ int DrawIndexed(int type, int minIndex, int vertexCount, int indexOffset, int pr
         return -1;
     HRESULT hr = device->DrawIndexedPrimitive((D3DPRIMITIVETYPE)type, (UINT)minIndex, (UINT)vertexCount,
                                               (UINT)start, (UINT)primCount);
-    return SUCCEEDED(hr) ? 0 : -1;
+    return Counted(hr, primCount);
 }
 
 // Unlocks the shared buffer after its four vertices were written, then draws them as a fan.
@@ -56,6 +67,16 @@ int WriteCorner(float x, float y, float z, float u, float v)
 Vec3 D3dBillboardOffsets[4] = {
     {-1.0f, -1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {1.0f, -1.0f, 0.0f}};
 
+const D3dDrawCounts* D3dGetDrawCounts()
+{
+    return &gCounts;
+}
+
+void D3dResetDrawCounts()
+{
+    gCounts = D3dDrawCounts{};
+}
+
 int D3dDrawPrimitive(int type, int primCount)
 {
     IDirect3DDevice8* device = D3dScreen.device;
@@ -63,7 +84,7 @@ int D3dDrawPrimitive(int type, int primCount)
     if (!device || !vb || vb->baseVertex < 0)
         return -1;
     HRESULT hr = device->DrawPrimitive((D3DPRIMITIVETYPE)type, (UINT)vb->baseVertex, (UINT)primCount);
-    return SUCCEEDED(hr) ? 0 : -1;
+    return Counted(hr, primCount);
 }
 
 int D3dDrawIndexed(int type, int primCount, int vertexCount)

@@ -12,6 +12,16 @@ int D3dDrawIndexed(int type, int primCount, int vertexCount);
 int D3dDrawIndexedAt(int type, int primCount, int vertexCount, int indexOffset);
 int D3dDrawIndexedRange(int type, int primCount, int minIndex, int maxIndex, int indexOffset);
 
+// The draw calls and primitives the four calls above made since the last reset (the developer overlay's
+// figures of a frame).
+struct D3dDrawCounts
+{
+    int batches;
+    int primitives;
+};
+const D3dDrawCounts* D3dGetDrawCounts();
+void D3dResetDrawCounts();
+
 // A fan of 2 triangles with corners (x0, y0), (x1, y0), (x1, y1), (x0, y1) at depth z and uv (0, 0) to
 // (1, 1); only position and uv are written.
 int D3dDrawRect(float x0, float y0, float x1, float y1, float z);

@@ -10,6 +10,7 @@
 #include "I3dLight.h"
 #include "I3dTexFormat.h"
 #include "I3dTexTable.h"
+#include "SlHwConfig.h"
 #include "SlLog.h"
 
 #include <cmath>
@@ -20,9 +21,6 @@ D3dScreenState D3dScreen;
 
 namespace
 {
-
-const D3DFORMAT kDepthFormats[] = {D3DFMT_D32,   D3DFMT_D24S8, D3DFMT_D24X4S4,
-                                   D3DFMT_D24X8, D3DFMT_D15S1, D3DFMT_D16};
 
 constexpr float kMipLodBias = -1.0f;
 constexpr float kPointSize = 1.0f;
@@ -337,7 +335,7 @@ int D3dCheckDepthFormat(int adapter, D3DFORMAT backBufferFormat, D3DFORMAT depth
 
 D3DFORMAT D3dFindDepthFormat(int adapter, D3DFORMAT backBufferFormat)
 {
-    for (D3DFORMAT f : kDepthFormats)
+    for (D3DFORMAT f : SL_DEPTH_FORMATS)
     {
         if (D3dCheckDepthFormat(adapter, backBufferFormat, f))
             return f;

@@ -145,6 +145,11 @@ float MusicFadingVolume()
     return gMusic.fadingVolume;
 }
 
+float MusicTargetVolume()
+{
+    return gMusic.targetVolume;
+}
+
 const char* MusicCurrentName()
 {
     return gMusic.currentName;

@@ -21,4 +21,6 @@ int MusicIsPlaying();
 int MusicIsFading();
 float MusicCurrentVolume();
 float MusicFadingVolume();
+// The volume the music is held at, set by MusicSetVolume.
+float MusicTargetVolume();
 const char* MusicCurrentName();

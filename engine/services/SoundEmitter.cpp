@@ -98,6 +98,11 @@ void SoundEmitter::Tick(const Vec3* listener)
     }
 }
 
+SoundEmitter* SoundEmittersFirst()
+{
+    return gEmitters;
+}
+
 void SoundEmittersTick(const Vec3* listener)
 {
     for (SoundEmitter* e = gEmitters; e; e = e->next)

@@ -47,6 +47,8 @@ class SoundEmitter
     SoundEmitter* next = nullptr;
 };
 
+// The newest emitter (the list follows next), NULL without one.
+SoundEmitter* SoundEmittersFirst();
 void SoundEmittersTick(const Vec3* listener);
 // The voices are gone (sound shut down): every emitter goes idle.
 void SoundEmittersForgetVoices();

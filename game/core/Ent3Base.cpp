@@ -243,30 +243,17 @@ int Ent3Base::Pick(PickQuery* q)
 
 int Ent3Base::GetPropertyTable(VarDb** table, void** record)
 {
-    if (table)
-        *table = mProperties;
-    if (record)
-        *record = this;
-    return 1;
+    return AnswerPropertyTable(mProperties, table, record);
 }
 
 int Ent3Base::LoadProperties(const char* path, EntLoadInfo* info)
 {
-    // The table may hold "name" itself: the section stays the name the entity had before.
-    char section[kEntNameSize];
-    memcpy(section, mName, sizeof section);
-    VarDbLoad(mProperties, path, section, this);
-    if (info)
-        info->status = 0;
-    return 1;
+    return LoadPropertySection(mProperties, path, info);
 }
 
 int Ent3Base::SaveProperties(const char* path)
 {
-    char section[kEntNameSize];
-    memcpy(section, mName, sizeof section);
-    VarDbSave(mProperties, path, section, this);
-    return 1;
+    return SavePropertySection(mProperties, path);
 }
 
 void Ent3Base::SetSourceFile(int index)

@@ -1,5 +1,6 @@
 #include "Game.h"
 
+#include "D3dDraw.h"
 #include "D3dGamma.h"
 #include "D3dMaterial.h"
 #include "D3dStageState.h"
@@ -7,6 +8,7 @@
 #include "D3dTransform.h"
 #include "D3dViewport.h"
 #include "DataProblem.h"
+#include "DevInfoOverlay.h"
 #include "Dx8Kernel.h"
 #include "Ent.h"
 #include "Ent3Base.h"
@@ -148,6 +150,7 @@ Game::Game()
     D3dMaterialKeepAlpha = 1;
     mCursorFree = 0;
     ShowCursor(FALSE);
+    mDevInfo = new (std::nothrow) DevInfoOverlay(this);
     mTrack = new (std::nothrow) TrackInfo();
     for (Profile*& profile : mProfiles)
         profile = new (std::nothrow) Profile();
@@ -163,6 +166,7 @@ Game::~Game()
     FreeConfigVars();
     FreeProfiles();
     delete mTrack;
+    delete mDevInfo;
     if (mTimer)
         SlFree(mTimer);
 }
@@ -284,6 +288,7 @@ void Game::DispatchInput(SlInputEvent* e)
     if (!mInputEnabled)
         return;
     mActionMap.TranslateEvent(e);
+    OnGameFunction(e);
     if (mConsole && mConsole->OnInput(e))
         return;
     const GameMenus* menus = GameGetMenus();
@@ -541,7 +546,9 @@ void Game::AdvanceTimer()
 {
     if (!mTimer)
         return;
+    uint32_t previousTotal = mTimer->scaledTotal;
     SlTimerUpdate(mTimer);
+    ApplyCaptureStep(previousTotal);
     mFpsMs += (int32_t)mTimer->realDelta;
     ++mFpsFrames;
     if (mFpsMs > kGameFpsPeriodMs)
@@ -656,12 +663,29 @@ int Game::Render()
 {
     if (gRendering)
         return 0;
-    if (D3dBeginScene() != 0)
+    if (RenderFrame() != 0)
         return 0;
+    SaveCaptureFrame();
+    return D3dPresent() != 0 ? -1 : 0;
+}
+
+int Game::RenderFrame()
+{
+    if (gRendering || D3dBeginScene() != 0)
+        return -1;
     gRendering = 1;
+    D3dResetDrawCounts();
     D3dSetClearZ(1.0f);
     D3dSetClearStencil(0);
-    D3dClear(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    // The back buffer keeps the last frame and the menu pages are see-through in the middle, so without a
+    // world to cover the frame the menus start from black; otherwise hidden and old screens' texts stay.
+    int clear = D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+    if (!mWorld.mEnabled)
+    {
+        D3dSetClearColor(0, 0, 0);
+        clear |= D3DCLEAR_TARGET;
+    }
+    D3dClear(clear);
     ApplyModelSwitches();
     ApplyProfileDetail();
     mWorld.Render();
@@ -677,9 +701,11 @@ int Game::Render()
         mFontDebug->MakeCurrent();
     if (mConsole)
         mConsole->Render();
+    if (mDevInfo)
+        mDevInfo->Render();
     D3dEndScene();
     gRendering = 0;
-    return D3dPresent() != 0 ? -1 : 0;
+    return 0;
 }
 
 void Game::StepFrame()
@@ -762,6 +788,8 @@ int Game::Shutdown()
     if (mSurfacesHeld && GameGetRacing())
         GameGetRacing()->releaseSurfaces();
     mSurfacesHeld = 0;
+    if (mDeveloper && mWorld.mObserver)
+        EntSend(mWorld.mObserver, EntMsg::GetPos, 0, &observer);
     if (SaveConfig(mSavePath.Path()) != 0)
         SlLog(SL_LOG_GENERAL, "Game: the configuration could not be saved in %s\n", mSavePath.Path());
     FreeConfigVars();

@@ -12,11 +12,14 @@
 #include "Win32.h"
 #include "WorldManager.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct MDL3;
 class ModelSet;
+class DevInfoOverlay;
 class GameConsole;
+class GameEditor;
 class MenuManager;
 class SoundSample;
 class TextFont;
@@ -49,6 +52,8 @@ constexpr int kGamePrecacheEntries = 40;
 // The profile's far-clip slider covers this much beyond the first 200 units.
 constexpr float kGameFarClipBase = 200.0f;
 constexpr float kGameObjectDistanceBase = 0.5f;
+// While frames are captured, each frame is this long.
+constexpr int kGameCaptureStepMs = 33;
 
 constexpr const char* kGameSoundFilterFolder = "SoundFilters\\";
 constexpr int kGameSoundVoices = 32;
@@ -97,6 +102,22 @@ class Game
     // class that is not a registered screen).
     int SetMenu(const char* className);
     int SetOverlayMenu(const char* className);
+    // Editor Mode on or off; nothing without an editor.
+    void ToggleEditorMode();
+    // The developer's functions, from every input event: nothing unless mDeveloper.
+    void OnGameFunction(const SlInputEvent* e);
+    // "Script<n>.lua" of the data folder in a new auto-deleting script: its LoadFile result, or -1 when the
+    // file does not exist or no script can be made.
+    int RunNumberedScript(int n);
+    // On: a new capture sequence from frame 0, every frame kGameCaptureStepMs long and saved. Off: stops.
+    void ToggleFrameCapture();
+    int IsCapturingFrames() const { return mCaptureOn; }
+    // One frame rendered at 2048 x 1536 into a 2048 x 2048 target and saved as a TGA named after the local
+    // time in the save folder; the render test saves the whole target as "TbRender.tga". 0 / -1.
+    int SaveScreenshot();
+    int RenderTest();
+    // name in the save folder (created when missing). 0, or -1 (logged) when it does not fit.
+    int OutputPath(char* out, size_t size, const char* name) const;
 
     // The progress handler while the game data loads: draws a frame when kGameProgressFrameMs have passed
     // since the last one and answers 1, else 0.
@@ -153,6 +174,8 @@ class Game
     void FinishRaceNow();
     // The racer entity of slot i, NULL when the slot has none.
     RaceRacer* RacerOf(int i) const;
+    // A racer entity that is going away leaves its slot, so no slot points at it afterwards.
+    void ForgetRacer(const Obj3Base* entity);
     int LocalRacerCount() const;
 
     // Sound: the menu handles (NULL when a sound did not load), a menu handle played once in the menu
@@ -219,6 +242,9 @@ class Game
     int32_t debug = 0;
     int32_t captureSeqNum = 0;
     int32_t mEditMode = 0;
+    // The in-game editor's facade, set by the editor when it exists; NULL without one.
+    GameEditor* mEditor = nullptr;
+    DevInfoOverlay* mDevInfo = nullptr;
     int32_t mMenuMouse = 0;
     int32_t mMenuMask = 0;
     MenuManager* mMenuManager = nullptr;
@@ -240,6 +266,8 @@ class Game
     float mGameTime = 0;
     float mLastGameTime = 0;
     int32_t mNumCurLocalPlayers = 0;
+    // The local player whose mower the front end's set-up screens work on (0..3).
+    int32_t mSetupPlayer = 0;
     Ent* mRoot = nullptr;
     Ent* mGameLogicRoot = nullptr;
     Ent* mWorldNode = nullptr;
@@ -298,9 +326,26 @@ class Game
     void BindRacerPads();
     void BindLastPadToRacer0();
     void FinishRacer(int i);
+    // Every local player is done: the results are booked and the results screen opens.
+    void EndRace();
     void FreeIntroScript();
     void ReleasePrecache();
     void ApplyModelSwitches();
+    // The frame between begin and end of scene; -1 when the scene could not begin.
+    int RenderFrame();
+    int32_t* DeveloperSwitch(int code);
+    void OnEditorMouse(int released);
+    void OnPadCombination(const SlInputEvent* e);
+    void OnScriptFunction(int n);
+    int OnTimeFunction(int code);
+    int OnDetailFunction(int code);
+    void OnViewFunction(int code);
+    void ViewPlayer1();
+    void PlayerToObserver();
+    void ApplyCaptureStep(uint32_t previousTotal);
+    void SaveCaptureFrame();
+    int RenderIntoTarget(const char* name, int width, int height);
+    int SaveTarget(int tex, const char* path, int width, int height);
     void DrawDiscError();
     void StartSound();
     void StopSound();
@@ -322,4 +367,7 @@ class Game
     int32_t mProgressFrameDrawn = 0;
     int32_t mProgressTicks = 0;
     int32_t mSavingEnabled = 1;
+    int32_t mCaptureOn = 0;
+    int32_t mCaptureStepMs = 0;
+    int32_t mCaptureFrame = 0;
 };

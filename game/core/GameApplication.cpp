@@ -1,13 +1,18 @@
 #include "GameApplication.h"
 
 #include "Game.h"
+#include "SlHwConfig.h"
 #include "SlIni.h"
+#include "SlStr.h"
 #include "SlSystem.h"
 
 #include <cctype>
 
 namespace
 {
+// The name the application gives the start-up dialog; the configuration's "appName" replaces it.
+constexpr const char* kHwConfigAppName = "Kx App";
+
 // An integer as the configuration reader takes it (decimal with a sign, or "0x" hexadecimal) with blanks
 // around it; an empty value counts as none given.
 int IsNumber(const char* text)
@@ -67,14 +72,20 @@ void GameApplication::ReadConfigFile(const char* path)
     if (!path || SlIniSetFile(path) != 0)
         SlIniClearFile();
     ReadConfigKeys([](const char* key, int defaultValue)
-                   { return SlIniReadInt(kAppConfigSection, key, defaultValue); });
+                   { return SlIniReadInt(SlHwConfigSection(), key, defaultValue); });
     char windowed[SL_INI_VALUE_SIZE];
-    SlIniGetString(windowed, kAppConfigSection, "windowed", "1", sizeof windowed);
+    SlIniGetString(windowed, SlHwConfigSection(), "windowed", "1", sizeof windowed);
     mWindowedUnreadable = !IsNumber(windowed);
 }
 
 int GameApplication::Init()
 {
+    SlHwConfig hw = {};
+    SlStrCopy(hw.appName, kHwConfigAppName, sizeof hw.appName);
+    hw.iniName = kAppConfigFile;
+    hw.instance = mHinstance;
+    if (SlHwConfigRun(&hw) == 0)
+        return -1;
     char path[SL_PATH_SIZE];
     ReadConfigFile(SlExePath(path, kAppConfigFile));
     return 0;

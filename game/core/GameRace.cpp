@@ -56,6 +56,13 @@ RaceRacer* Game::RacerOf(int i) const
     return dynamic_cast<RaceRacer*>(mRacers[i].entity);
 }
 
+void Game::ForgetRacer(const Obj3Base* entity)
+{
+    for (RacerSlot& slot : mRacers)
+        if (entity && slot.entity == entity)
+            slot.entity = nullptr;
+}
+
 int Game::SetupTrack(int listPosition)
 {
     const TrackInfo* track = mTracks.Find(listPosition);
@@ -331,12 +338,15 @@ void Game::FinishRacer(int i)
     if (Ent* director = DirectRacer(i, kDirectorFollowClass))
         mWorld.SetWindowEntity(slot.localPlayer, static_cast<Obj3Base*>(director->object));
     if (++mPlayersFinished >= LocalRacerCount())
-    {
-        mRaceOver = 1;
-        ApplyRaceResults();
-        SlControllerSetAllInUse(0);
-        SetMenu(LocalRacerCount() > 1 ? kFinishOrderMenu : kPostRaceMenu);
-    }
+        EndRace();
+}
+
+void Game::EndRace()
+{
+    mRaceOver = 1;
+    ApplyRaceResults();
+    SlControllerSetAllInUse(0);
+    SetMenu(LocalRacerCount() > 1 ? kFinishOrderMenu : kPostRaceMenu);
 }
 
 void Game::PlayRandomMusic()
@@ -371,7 +381,5 @@ void Game::EndSeason(Profile* profile)
 
 void Game::FinishRaceNow()
 {
-    mRaceOver = 1;
-    ApplyRaceResults();
-    SlControllerSetAllInUse(0);
+    EndRace();
 }

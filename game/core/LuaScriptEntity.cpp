@@ -75,10 +75,5 @@ int LuaScriptEntity::Destroy()
 
 int LuaScriptEntity::LoadProperties(const char* path, EntLoadInfo* info)
 {
-    char section[kEntNameSize];
-    memcpy(section, mName, sizeof section);
-    VarDbLoad(mProperties, path, section, this);
-    if (info)
-        info->status = 0;
-    return 1;
+    return LoadPropertySection(mProperties, path, info);
 }

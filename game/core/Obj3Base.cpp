@@ -1,8 +1,10 @@
 #include "Obj3Base.h"
 
 #include "EntMsg.h"
+#include "EntQuery.h"
 #include "EntSearch.h"
 #include "SlLog.h"
+#include "VarDb.h"
 
 #include <cstring>
 
@@ -545,6 +547,34 @@ int Obj3Base::SaveProperties(const char*)
 {
     return 1;
 }
+int Obj3Base::AnswerPropertyTable(VarDb* props, VarDb** table, void** record)
+{
+    if (table)
+        *table = props;
+    if (record)
+        *record = this;
+    return 1;
+}
+
+int Obj3Base::LoadPropertySection(VarDb* props, const char* path, EntLoadInfo* info)
+{
+    // The table may hold "name" itself: the section stays the name the entity had before.
+    char section[kEntNameSize];
+    memcpy(section, mName, sizeof section);
+    VarDbLoad(props, path, section, this);
+    if (info)
+        info->status = 0;
+    return 1;
+}
+
+int Obj3Base::SavePropertySection(VarDb* props, const char* path)
+{
+    char section[kEntNameSize];
+    memcpy(section, mName, sizeof section);
+    VarDbSave(props, path, section, this);
+    return 1;
+}
+
 int Obj3Base::GameEvent(int, int)
 {
     return 1;

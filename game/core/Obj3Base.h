@@ -154,6 +154,12 @@ class Obj3Base
     int AttachFirst(Obj3Base* parent);
     Obj3Base* GetParentObject();
 
+    // The property answers over a given table, in the section of the entity's name: the table and this
+    // object as its record; load (path NULL: the file already loaded; info's status becomes 0); save.
+    int AnswerPropertyTable(VarDb* props, VarDb** table, void** record);
+    int LoadPropertySection(VarDb* props, const char* path, EntLoadInfo* info);
+    int SavePropertySection(VarDb* props, const char* path);
+
     Ent* mNode = nullptr;
     uint32_t mFlags = OBJ_FLAGS_INITIAL;
     char mName[kEntNameSize] = {};

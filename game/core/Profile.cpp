@@ -14,9 +14,9 @@ constexpr int kVersionOffset = 2624;
 constexpr uint32_t kHudFullDefault = 0xFFFFFFFF;
 constexpr uint32_t kHudSplitDefault = kHudLapTimes | kHudLapInfo;
 constexpr uint8_t kTrophyBits = kProfileTrophyFirst | kProfileTrophySecond | kProfileTrophyThird;
-// A new profile opens the first tracks of the season, whose uuids begin at 1.
-constexpr int kFirstOpenTrack = 1;
-constexpr int kOpenTracksAtStart = 2;
+// A new profile opens the tracks 0 and 1, and 2 beside them: the sample season's two tracks have the uuids
+// 1 and 2, because the trophy den keeps its places for the uuids 1 to 18.
+constexpr int kOpenTracksAtStart = 3;
 
 constexpr float kUnlockedBestLaps[] = {13.16f, 50.89f, 81.8f, 94.4f,  19.37f, 98, 109,    30.9f, 48.5f,
                                        26.7f,  119,    60,    29.81f, 19.72f, 94, 26.23f, 89,    36.04f};
@@ -222,7 +222,7 @@ void Profile::SetDefaults()
     mHudMask[1] = kHudSplitDefault;
     mHudMask[2] = 0;
     for (int i = 0; i < kOpenTracksAtStart; ++i)
-        mTrackOpen[kFirstOpenTrack + i] = 1;
+        mTrackOpen[i] = 1;
     for (int kind = 0; kind < PART_KIND_COUNT; ++kind)
         mUnlocked[kind][0] = 1;
     mNextRace = 0;

@@ -15,6 +15,10 @@ class RaceRacer
     // Best completed lap, 0 until one is completed.
     virtual float RaceBestLap() = 0;
     virtual float RaceTotalTime() = 0;
+    // The last completed lap, for the developer overlay (0 by default).
+    virtual float RaceLastLap() { return 0.0f; }
+    // The name shown in the results, never NULL.
+    virtual const char16_t* RaceName() = 0;
     // Higher is further round the race.
     virtual int64_t GetProgressKey() = 0;
     // 0 = leading.

@@ -10,6 +10,8 @@ struct WorldPhysics
     // The collision pass before each fixed step, and the step itself (which empties the contacts).
     void (*collide)();
     void (*step)(float stepSeconds);
+    // The pairs of the last collision pass that got friction contacts (wheels) and bounce contacts.
+    void (*pairCounts)(int* friction, int* bounce);
 };
 
 // Set before the Game is created; NULL removes the physics.

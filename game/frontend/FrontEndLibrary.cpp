@@ -12,10 +12,18 @@
 #include "IntSpinner.h"
 #include "Menu3Base.h"
 #include "MenuAttractor.h"
+#include "MenuBuyItem.h"
 #include "MenuChooseProfile.h"
 #include "MenuChooseStorage.h"
+#include "MenuCircuit.h"
+#include "MenuConfirm2.h"
 #include "MenuDeleteProfile.h"
+#include "MenuEngineSetup.h"
+#include "MenuFinishOrder.h"
 #include "MenuFirstProfile.h"
+#include "MenuGameRunning.h"
+#include "MenuInGame.h"
+#include "MenuInsertController.h"
 #include "MenuKx.h"
 #include "MenuLoadingGame.h"
 #include "MenuLoadingWorld.h"
@@ -23,14 +31,25 @@
 #include "MenuManager.h"
 #include "MenuMovie.h"
 #include "MenuMowPedia.h"
+#include "MenuMultiConfig.h"
+#include "MenuMultiplayer.h"
 #include "MenuNewProfile.h"
+#include "MenuNextRace.h"
 #include "MenuNoSaveSlots.h"
 #include "MenuNoSaveSpace.h"
 #include "MenuPage.h"
+#include "MenuPostRace.h"
 #include "MenuProfileExists.h"
+#include "MenuQuickTrack.h"
+#include "MenuRaceIntro.h"
+#include "MenuRaceOptions.h"
+#include "MenuSaveProfile.h"
+#include "MenuSeasonOver.h"
 #include "MenuSound.h"
 #include "MenuSplashStart.h"
 #include "MenuStats.h"
+#include "MenuTractorOptions.h"
+#include "MenuTractorSetup.h"
 #include "MenuTrophy.h"
 #include "MenuVKeyboard.h"
 #include "MenuWarning.h"
@@ -79,6 +98,25 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuProfileExists", MenuProfileExists::Proc},
     {"MenuNoSaveSlots", MenuNoSaveSlots::Proc},
     {"MenuNoSaveSpace", MenuNoSaveSpace::Proc},
+    {"MenuQuickTrack", MenuQuickTrack::Proc},
+    {"MenuNextRace", MenuNextRace::Proc},
+    {"MenuRaceOptions", MenuRaceOptions::Proc},
+    {"MenuTractorSetup", MenuTractorSetup::Proc},
+    {"MenuTractorOptions", MenuTractorOptions::Proc},
+    {"MenuCircuit", MenuCircuit::Proc},
+    {"MenuEngineSetup", MenuEngineSetup::Proc},
+    {"MenuBuyItem", MenuBuyItem::Proc},
+    {"MenuRaceIntro", MenuRaceIntro::Proc},
+    {"MenuPostRace", MenuPostRace::Proc},
+    {"MenuSaveProfile", MenuSaveProfile::Proc},
+    {"MenuSeasonOver", MenuSeasonOver::Proc},
+    {"MenuGameRunning", MenuGameRunning::Proc},
+    {"MenuInGame", MenuInGame::Proc},
+    {"MenuConfirm2", MenuConfirm2::Proc},
+    {"MenuInsertController", MenuInsertController::Proc},
+    {"MenuFinishOrder", MenuFinishOrder::Proc},
+    {"MenuMultiplayer", MenuMultiplayer::Proc},
+    {"MenuMultiConfig", MenuMultiConfig::Proc},
     {"MenuStats", MenuStats::Proc},
     {"MenuTrophy", MenuTrophy::Proc},
     {"MenuMowPedia", MenuMowPedia::Proc},

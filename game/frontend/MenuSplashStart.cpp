@@ -2,6 +2,7 @@
 
 #include "Game.h"
 #include "MenuFocus.h"
+#include "MenuQuickTrack.h"
 #include "SaveStorage.h"
 #include "ScreenParts.h"
 #include "SlController.h"
@@ -52,6 +53,7 @@ int MenuSplashStart::OnCreate(Ent* node)
     SetName("PublisherTitle");
     mTimeLeft = kSplashIdleSeconds;
     PlayMenuMusic(kMenuMusic);
+    MenuQuickTrack::ResetRememberedTrack();
     if (Game* game = Game::Instance())
         game->ResetPlayerNames();
     return 0;

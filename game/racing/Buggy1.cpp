@@ -84,6 +84,8 @@ Buggy1::~Buggy1()
     DestroyBodies();
     ReleaseModel();
     RacerList::Remove(this);
+    if (Game* game = Game::Instance())
+        game->ForgetRacer(this);
 }
 
 void Buggy1::DeclareProperties(VarDb* db)

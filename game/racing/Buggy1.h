@@ -163,6 +163,8 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     int RaceLaps() override { return mLaps; }
     float RaceBestLap() override { return mBestLap; }
     float RaceTotalTime() override { return mRaceTime; }
+    float RaceLastLap() override { return mLastLap; }
+    const char16_t* RaceName() override { return mRacerName; }
     void SetRacePosition(int position) override { mPosition = position; }
     void SetGate(int gate) override { mGate = gate; }
     void SetupLocalRacer(Profile* profile) override;

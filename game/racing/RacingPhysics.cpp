@@ -37,7 +37,13 @@ void Step(float seconds)
         gWorld->Step(seconds);
 }
 
-const WorldPhysics kPhysics = {Acquire, Release, Collide, Step};
+void PairCounts(int* friction, int* bounce)
+{
+    *friction = gWorld ? gWorld->mFrictionPairs : 0;
+    *bounce = gWorld ? gWorld->mBouncePairs : 0;
+}
+
+const WorldPhysics kPhysics = {Acquire, Release, Collide, Step, PairCounts};
 } // namespace
 
 const WorldPhysics* RacingPhysics()

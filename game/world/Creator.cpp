@@ -67,23 +67,14 @@ int Creator::HandleMsg(unsigned msg, intptr_t a, void* p, void* q)
 
 int Creator::GetPropertyTable(VarDb** table, void** record)
 {
-    if (table)
-        *table = Properties();
-    if (record)
-        *record = this;
-    return 1;
+    return AnswerPropertyTable(Properties(), table, record);
 }
 
 int Creator::LoadProperties(const char* path, EntLoadInfo* info)
 {
     if (path)
         snprintf(mEntityFile, sizeof mEntityFile, "%s", path);
-    char section[kEntNameSize];
-    memcpy(section, mName, sizeof section);
-    VarDbLoad(Properties(), path, section, this);
-    if (info)
-        info->status = 0;
-    return 1;
+    return LoadPropertySection(Properties(), path, info);
 }
 
 int Creator::SaveProperties(const char* path)

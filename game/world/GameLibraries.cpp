@@ -12,6 +12,7 @@
 #include "Creator.h"
 #include "CullNode2d.h"
 #include "Environment.h"
+#include "Eyeball.h"
 #include "Flare.h"
 #include "FlashEffect.h"
 #include "FlySwarm.h"
@@ -29,6 +30,7 @@
 #include "LightBeam.h"
 #include "LocalRain.h"
 #include "MowerData.h"
+#include "Observer2.h"
 #include "OrthoCamera.h"
 #include "ParticleSpray.h"
 #include "Particles.h"
@@ -90,6 +92,8 @@ const ScriptClassEntry kGameClasses[] = {
     {"WaypointCamera", WaypointCamera::Proc},
     {"OrthoCamera", OrthoCamera::Proc},
     {"ShadowBuilder", ShadowBuilder::Proc},
+    {"Observer2", Observer2::Proc},
+    {"Eyeball", Eyeball::Proc},
     {"ParticleSpray", ParticleSpray::Proc},
     {"Flare", Flare::Proc},
     {"FlashEffect", FlashEffect::Proc},

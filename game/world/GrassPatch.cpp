@@ -248,11 +248,7 @@ int GrassMesh::Collide(EntQuery*)
 
 int GrassMesh::GetPropertyTable(VarDb** table, void** record)
 {
-    if (table)
-        *table = Properties();
-    if (record)
-        *record = this;
-    return 1;
+    return AnswerPropertyTable(Properties(), table, record);
 }
 
 int GrassMesh::Render()

@@ -6,20 +6,14 @@
 
 #include "Ent3Base.h"
 #include "EntClassOf.h"
+#include "ShadowBake.h"
 
 #include <cstdint>
-
-struct I3dImage;
 
 constexpr int kShadowMapSize = 2048;
 constexpr float kShadowTexelSize = 0.5f;
 constexpr float kShadowFov = 0.34906f;
-constexpr float kShadowEyeLift = 0.1f;
-constexpr uint32_t kShadowSkyPixel = 0xffff00ff;
-constexpr unsigned char kShadowLit = 0xff;
-constexpr unsigned char kShadowDark = 0;
 constexpr float kShadowSunFallback = 10000.0f;
-constexpr const char* kShadowMapFile = "ShadowMap.tga";
 
 class ShadowBuilder : public EntClassOf<ShadowBuilder, Ent3Base>
 {
@@ -28,10 +22,8 @@ class ShadowBuilder : public EntClassOf<ShadowBuilder, Ent3Base>
     static constexpr int kPropertyCount = 3;
 
     static void DeclareProperties(VarDb* db);
-    // The texel a read-back pixel gives.
-    static unsigned char TexelFor(uint32_t pixel);
+    static unsigned char TexelFor(uint32_t pixel) { return ShadowBake::TexelFor(pixel); }
 
-    ~ShadowBuilder() override;
     int OnCreate(Ent* node) override;
     int Render() override;
     // Reads the centre pixel of the frame just drawn, before it is shown.
@@ -45,19 +37,10 @@ class ShadowBuilder : public EntClassOf<ShadowBuilder, Ent3Base>
     void StartBake();
     // The texel of the frame read back, then the cursor moves on; the last texel writes the map.
     void BakeStep(uint32_t pixel);
-    int IsRunning() const { return mRunning; }
-    const I3dImage* Image() const { return mImage; }
+    int IsRunning() const { return mBake.IsRunning(); }
+    const I3dImage* Image() const { return mBake.Image(); }
 
-    int32_t mRunning = 0;
-    int32_t mColumn = 0, mRow = 0;
-    int32_t mWidth = kShadowMapSize, mHeight = kShadowMapSize;
-    float mTexelX = kShadowTexelSize, mTexelZ = kShadowTexelSize;
-    I3dImage* mImage = nullptr;
+    ShadowBake mBake;
     float mFov = kShadowFov;
     Vec3 mSun = {0, 0, 0};
-    int32_t mPixelRead = 0;
-    uint32_t mPixel = 0;
-
-  private:
-    void Finish();
 };

@@ -230,30 +230,19 @@ int SkyBox::GetVisible(int* visible)
 
 int SkyBox::GetPropertyTable(VarDb** table, void** record)
 {
-    if (table)
-        *table = Properties();
-    if (record)
-        *record = this;
-    return 1;
+    return AnswerPropertyTable(Properties(), table, record);
 }
 
 int SkyBox::LoadProperties(const char* path, EntLoadInfo* info)
 {
-    char section[kEntNameSize];
-    memcpy(section, mName, sizeof section);
-    VarDbLoad(Properties(), path, section, this);
+    LoadPropertySection(Properties(), path, info);
     ReloadTextures(nullptr);
-    if (info)
-        info->status = 0;
     return 1;
 }
 
 int SkyBox::SaveProperties(const char* path)
 {
-    char section[kEntNameSize];
-    memcpy(section, mName, sizeof section);
-    VarDbSave(Properties(), path, section, this);
-    return 1;
+    return SavePropertySection(Properties(), path);
 }
 
 int SkyBox::Shutdown()

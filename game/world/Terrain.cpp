@@ -205,30 +205,19 @@ int Terrain::IntersectSegment(EntQuery* q)
 
 int Terrain::GetPropertyTable(VarDb** table, void** record)
 {
-    if (table)
-        *table = Properties();
-    if (record)
-        *record = this;
-    return 1;
+    return AnswerPropertyTable(Properties(), table, record);
 }
 
 int Terrain::LoadProperties(const char* path, EntLoadInfo* info)
 {
-    char section[kEntNameSize];
-    memcpy(section, mName, sizeof section);
-    VarDbLoad(Properties(), path, section, this);
+    LoadPropertySection(Properties(), path, info);
     JoinGrid();
-    if (info)
-        info->status = 0;
     return 1;
 }
 
 int Terrain::SaveProperties(const char* path)
 {
-    char section[kEntNameSize];
-    memcpy(section, mName, sizeof section);
-    VarDbSave(Properties(), path, section, this);
-    return 1;
+    return SavePropertySection(Properties(), path);
 }
 
 void Terrain::SetSourceFile(int index)

@@ -261,29 +261,17 @@ int Water::IntersectSegment(EntQuery* q)
 
 int Water::GetPropertyTable(VarDb** table, void** record)
 {
-    if (table)
-        *table = Properties();
-    if (record)
-        *record = this;
-    return 1;
+    return AnswerPropertyTable(Properties(), table, record);
 }
 
 int Water::LoadProperties(const char* path, EntLoadInfo* info)
 {
-    char section[kEntNameSize];
-    memcpy(section, mName, sizeof section);
-    VarDbLoad(Properties(), path, section, this);
-    if (info)
-        info->status = 0;
-    return 1;
+    return LoadPropertySection(Properties(), path, info);
 }
 
 int Water::SaveProperties(const char* path)
 {
-    char section[kEntNameSize];
-    memcpy(section, mName, sizeof section);
-    VarDbSave(Properties(), path, section, this);
-    return 1;
+    return SavePropertySection(Properties(), path);
 }
 
 int Water::Shutdown()

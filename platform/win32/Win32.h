@@ -42,7 +42,7 @@ typedef void (*FARPROC)();
 #define INFINITE 0xFFFFFFFFu
 #define MAX_PATH 260
 
-#define LOWORD(l) ((WORD)((uintptr_t)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((uintptr_t)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((uintptr_t)(l) >> 16) & 0xFFFF))
 #define MAKELPARAM(lo, hi) ((LPARAM)(((DWORD)(WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
 #define MAKEINTRESOURCE(i) ((LPCSTR)(uintptr_t)(WORD)(i))
@@ -132,7 +132,8 @@ struct SYSTEMTIME
     WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
 };
 
-union LARGE_INTEGER {
+union LARGE_INTEGER
+{
     struct
     {
         DWORD LowPart;
@@ -265,6 +266,7 @@ enum : WPARAM
 #define MB_YESNO 0x0004u
 #define MB_ICONERROR 0x0010u
 #define MB_ICONWARNING 0x0030u
+#define MB_SETFOREGROUND 0x00010000u
 #define IDOK 1
 #define IDCANCEL 2
 #define IDYES 6
@@ -297,6 +299,9 @@ HWND FindWindow(LPCSTR className, LPCSTR title);
 BOOL FlashWindowEx(const FLASHWINFO* info);
 BOOL BringWindowToTop(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
+// The keyboard focus to the window. The window that had it: NULL when none of ours had it, and for a window
+// that is not ours (which changes nothing).
+HWND SetFocus(HWND hwnd);
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
@@ -336,7 +341,8 @@ void OutputDebugString(LPCSTR text);
 BOOL AllocConsole();
 DWORD GetLastError();
 
-// The command line is split into arguments by blanks and double quotes and run directly, never through a shell.
+// The command line is split into arguments by blanks and double quotes and run directly, never through a
+// shell.
 BOOL CreateProcess(LPCSTR application, LPSTR commandLine, void* processAttributes, void* threadAttributes,
                    BOOL inheritHandles, DWORD creationFlags, void* environment, LPCSTR currentDirectory,
                    STARTUPINFO* startupInfo, PROCESS_INFORMATION* processInfo);

@@ -76,7 +76,8 @@ int EnsureVideo()
         // Without a display SDL falls back to drivers that show nothing; only a deliberate choice of
         // one (SDL_VIDEODRIVER) counts as a display.
         const char* driver = gVideoState > 0 ? SDL_GetCurrentVideoDriver() : nullptr;
-        if (driver && !getenv("SDL_VIDEODRIVER") && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy")))
+        if (driver && !getenv("SDL_VIDEODRIVER") &&
+            (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy")))
         {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             SDL_SetError("no display reachable");
@@ -254,7 +255,8 @@ void OnSdlEvent(const SDL_Event& e)
         if (target)
         {
             UINT vk = Win32VirtualKey(e.key.keysym.scancode);
-            LPARAM info = 1 | ((LPARAM)(e.key.keysym.scancode & 0xFF) << 16) | (e.key.repeat ? (1L << 30) : 0);
+            LPARAM info =
+                1 | ((LPARAM)(e.key.keysym.scancode & 0xFF) << 16) | (e.key.repeat ? (1L << 30) : 0);
             if (vk)
                 Post(target, e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk, info);
         }
@@ -276,7 +278,8 @@ void OnSdlEvent(const SDL_Event& e)
     case SDL_MOUSEWHEEL:
         target = Win32WindowFromNative(SDL_GetWindowFromID(e.wheel.windowID));
         if (target)
-            Post(target, WM_MOUSEWHEEL, ((WPARAM)(WORD)(short)(e.wheel.y * 120) << 16) | MouseButtonState(), 0);
+            Post(target, WM_MOUSEWHEEL, ((WPARAM)(WORD)(short)(e.wheel.y * 120) << 16) | MouseButtonState(),
+                 0);
         break;
     }
 }
@@ -307,9 +310,9 @@ void SetClassIcon(SDL_Window* sdl, HICON icon)
     {
         if ((uintptr_t)icon != (uintptr_t)image.id)
             continue;
-        SDL_Surface* surface = SDL_CreateRGBSurfaceFrom((void*)image.argb, image.width, image.height, 32,
-                                                        image.width * 4, 0x00FF0000, 0x0000FF00, 0x000000FF,
-                                                        0xFF000000);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceFrom((void*)image.argb, image.width, image.height, 32, image.width * 4,
+                                     0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
         if (surface)
         {
             SDL_SetWindowIcon(sdl, surface);
@@ -599,6 +602,16 @@ BOOL BringWindowToTop(HWND hwnd)
 BOOL SetForegroundWindow(HWND hwnd)
 {
     return BringWindowToTop(hwnd);
+}
+
+HWND SetFocus(HWND hwnd)
+{
+    Win32Window* w = LiveWindow(hwnd);
+    if (!w)
+        return nullptr;
+    HWND previous = Win32WindowFromNative(SDL_GetKeyboardFocus());
+    SDL_SetWindowInputFocus(w->sdl);
+    return previous;
 }
 
 HICON LoadIcon(HINSTANCE, LPCSTR name)

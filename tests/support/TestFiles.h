@@ -41,6 +41,14 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
+// The program's configuration file in programFolder (with its trailing separator): the start-up dialog is
+// off, so that no test waits on it, followed by keys.
+inline void WriteGameConfig(const std::string& programFolder, const std::string& keys = "")
+{
+    mkdir((programFolder + "Saves").c_str(), 0755);
+    WriteFile(programFolder + "Saves/Config.ini", "[Kx Config]\nrunHwConfig=0\n" + keys);
+}
+
 inline std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -80,6 +80,22 @@ int WriteFonts(const std::string& staging, const std::string& typefaces, std::st
     return 0;
 }
 
+int WriteTiles(const SampleTrack& track, const std::string& staging, std::string* error)
+{
+    SampleCourse course;
+    if (SampleCourseBuild(track, &course, error) != 0)
+        return -1;
+    for (int col = 0; col < SampleTrackTileCount(track); ++col)
+        for (int row = 0; row < SampleTrackTileCount(track); ++row)
+        {
+            std::string path = SampleDataHostPath(staging, SampleTrackTileName(track, col, row).c_str());
+            if (MakeParent(path, error) != 0 ||
+                SampleImageWrite(SampleTrackTile(course, col, row), path, error) != 0)
+                return -1;
+        }
+    return 0;
+}
+
 int WriteGenerated(const std::string& staging, std::string* error)
 {
     for (int i = 0; i < SampleTrackCount(); ++i)
@@ -88,6 +104,8 @@ int WriteGenerated(const std::string& staging, std::string* error)
         std::string path =
             SampleDataHostPath(staging, (std::string(track.mapName) + kHeightMapSuffix).c_str());
         if (MakeParent(path, error) != 0 || SampleTrackHeightMapWrite(track, path, error) != 0)
+            return -1;
+        if (WriteTiles(track, staging, error) != 0)
             return -1;
         for (int layer = 0; layer < 2; ++layer)
         {

@@ -4,6 +4,7 @@
 #include "FontFiles.h"
 #include "I3dPixel.h"
 #include "I3dTga.h"
+#include "SampleTracks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,8 @@ void PaintWarning(SampleImage* img, int);
 void PaintTitle(SampleImage* img, int);
 void PaintGrassStrip(SampleImage* img, int);
 void PaintPortrait(SampleImage* img, int);
+void PaintPauseFrame(SampleImage* img, int);
+void PaintTrackThumb(SampleImage* img, int track);
 void PaintMetal(SampleImage* img, int variant);
 
 const SampleTexture kTextures[] = {
@@ -83,6 +86,11 @@ const SampleTexture kTextures[] = {
     {"Menu\\SplashStart.dds", 1024, 512, PaintTitle, 0},
     {"Menu\\GrassStrip.dds", 128, 32, PaintGrassStrip, 0},
     {"Menu\\PortraitSample.dds", 256, 256, PaintPortrait, 0},
+    // The pause frame fills 184 x 187 texels in the upper left.
+    {"Menu\\MenuInGameFrame.dds", 256, 256, PaintPauseFrame, 0},
+    // The tracks' pictures, by their number among the sample tracks, as "Maps\Tracks.ini" names them.
+    {"Maps\\Yard\\YardThumb.dds", 256, 256, PaintTrackThumb, 0},
+    {"Maps\\Ditch\\DitchThumb.dds", 256, 256, PaintTrackThumb, 1},
     {"HUD_parts.dds", 512, 256, PaintHudParts, 0},
     {"Cloud2a.dds", 256, 256, PaintCloud, 0},
     {"DirtClod.dds", 32, 32, PaintDirtClod, 0},
@@ -211,6 +219,19 @@ void PaintMenuOverlay(SampleImage* img, int variant)
     }
 }
 
+// The in-race pause frame: a dark panel with a light rim inside its 184 x 187 texels, clear elsewhere.
+void PaintPauseFrame(SampleImage* img, int)
+{
+    constexpr int kWidth = 184, kHeight = 187, kRim = 3;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x)
+        {
+            int fromEdge = std::min(std::min(x, kWidth - 1 - x), std::min(y, kHeight - 1 - y));
+            uint32_t c = fromEdge < 0 ? kClear : fromEdge < kRim ? kMenuEdge : kMenuGround;
+            Set(img, x, y, c);
+        }
+}
+
 // A side picture: a panel over the outer half, its inner edge curved like the menu arc; variant 1 is the
 // right-hand one.
 void PaintMenuPanel(SampleImage* img, int variant)
@@ -302,6 +323,17 @@ void PaintPortrait(SampleImage* img, int)
             if (head || body)
                 Set(img, x, y, head ? 0xFFE0B090u : 0xFFC03030u);
         }
+}
+
+// A course that does not build leaves the picture clear; the height map's writer reports why.
+void PaintTrackThumb(SampleImage* img, int track)
+{
+    SampleCourse course;
+    std::string error;
+    if (track < 0 || track >= SampleTrackCount() ||
+        SampleCourseBuild(SampleTrackAt(track), &course, &error) != 0)
+        return;
+    img->argb = SampleTrackThumb(course, img->width);
 }
 
 // A padlock: a body with a keyhole under a shackle, in the edge colour.
@@ -695,9 +727,13 @@ int SampleJerseyWrite(const SampleJersey& jersey, const std::string& path, std::
 
 int SampleTextureWrite(const SampleTexture& texture, const std::string& path, std::string* error)
 {
-    SampleImage img = SampleTexturePaint(texture);
+    return SampleImageWrite(SampleTexturePaint(texture), path, error);
+}
+
+int SampleImageWrite(SampleImage image, const std::string& path, std::string* error)
+{
     // The font baker's writer makes the same uncompressed A8R8G8B8 files.
-    FontAtlas atlas{img.width, img.height, std::move(img.argb)};
+    FontAtlas atlas{image.width, image.height, std::move(image.argb)};
     if (FontFileWrite(path, FontFileDds(atlas)) != 0)
     {
         *error = "cannot write the texture " + path;

@@ -44,3 +44,5 @@ constexpr int kSampleCubeSize = 32;
 int SampleSkyCubeWrite(const std::string& path, std::string* error);
 int SampleJerseyWrite(const SampleJersey& jersey, const std::string& path, std::string* error);
 int SampleTextureWrite(const SampleTexture& texture, const std::string& path, std::string* error);
+// Any painted image as an uncompressed A8R8G8B8 DDS file.
+int SampleImageWrite(SampleImage image, const std::string& path, std::string* error);

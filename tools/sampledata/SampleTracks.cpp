@@ -86,6 +86,20 @@ constexpr float kIntroRadius = 35.0f;
 constexpr int kIntroWaypoints = 4;
 constexpr float kIntroWaypointTime = 3.0f;
 constexpr float kAmbienceHeight = 2.0f;
+// The thumbnail's colours and its lap line, chequered across the course in squares of this size.
+constexpr uint32_t kThumbDirt = 0xFF8B6A40;
+constexpr uint32_t kThumbDirtDark = 0xFF6E5230;
+constexpr uint32_t kThumbChequerDark = 0xFF202020;
+constexpr uint32_t kThumbChequerLight = 0xFFF0F0F0;
+constexpr uint32_t kThumbWater = 0xFF3A6EA5;
+constexpr uint32_t kThumbGrassLow = 0xFF2E6B2A;
+constexpr uint32_t kThumbGrassHigh = 0xFF9CC25A;
+constexpr uint32_t kThumbFrame = 0xFF203018;
+constexpr int kThumbFramePixels = 2;
+constexpr float kThumbChequer = 2.5f;
+constexpr float kThumbEdge = 1.5f;
+// The picture shows the course with this much of the ground round it.
+constexpr float kThumbMargin = 20.0f;
 
 constexpr SamplePiece Straight(float length)
 {
@@ -452,7 +466,7 @@ struct EntityWriter
         Key(&sections, "mapName", t.mapName);
         Key(&sections, "baseTexName", "!");
         Key(&sections, "detailTexName", "!");
-        Key(&sections, "terrainTexPath", "!");
+        Key(&sections, "terrainTexPath", SampleTrackTilePath(t));
         Key(&sections, "drawDetailMap", "0");
         Key(&sections, "tileWidth", std::to_string(t.cells));
         Key(&sections, "tileHeight", std::to_string(t.cells));
@@ -752,6 +766,15 @@ struct EntityWriter
         Key(&sections, "maxDist", "120");
     }
 
+    // The track's script runs when the track has loaded and reports it ready to the loading page.
+    void Script()
+    {
+        list += "// the track's script, which tells the loading page that the track is ready\n";
+        Line("TrackScript", "LuaScript");
+        Section("TrackScript");
+        Key(&sections, "scriptFile", SampleTrackScriptName(*course.track));
+    }
+
     void Prop(const char* name, const char* model, const SampleCoursePoint& p, float yaw)
     {
         Line(name, "StaticObject");
@@ -1034,6 +1057,76 @@ float SampleTrackGround(const SampleCourse& course, const std::vector<unsigned c
     return h * track.elvScale * track.scale;
 }
 
+namespace
+{
+uint32_t MixColour(uint32_t a, uint32_t b, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    uint32_t c = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        float x = (float)((a >> shift) & 255), y = (float)((b >> shift) & 255);
+        c |= (uint32_t)std::lround(x + (y - x) * t) << shift;
+    }
+    return c;
+}
+
+// The lap line runs across the course at s = 0, one square deep on each side of it; the dirt darkens towards
+// the edges.
+uint32_t CourseColour(const SampleCourse& course, float x, float z, float s, float d)
+{
+    const float halfWidth = course.track->halfWidth;
+    float fromLine = std::min(s, course.length - s);
+    if (fromLine >= kThumbChequer)
+        return d > halfWidth - kThumbEdge ? kThumbDirtDark : kThumbDirt;
+    SampleCoursePoint p = SampleCourseAt(course, s);
+    float rx, rz;
+    RightOf(p, &rx, &rz);
+    float across = (x - p.x) * rx + (z - p.z) * rz + halfWidth;
+    int square = (int)std::floor(across / kThumbChequer) + (s < course.length / 2);
+    return (square & 1) ? kThumbChequerDark : kThumbChequerLight;
+}
+} // namespace
+
+SampleThumbArea SampleTrackThumbArea(const SampleCourse& course)
+{
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+    for (float s = 0; s < course.length; s += kTraceStep)
+    {
+        SampleCoursePoint p = SampleCourseAt(course, s);
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+    }
+    float side = std::max(maxX - minX, maxZ - minZ) + 2 * (course.track->halfWidth + kThumbMargin);
+    return {(minX + maxX - side) / 2, (minZ + maxZ + side) / 2, side};
+}
+
+std::vector<uint32_t> SampleTrackThumb(const SampleCourse& course, int size)
+{
+    const SampleTrack& track = *course.track;
+    Trace trace = TraceOf(course);
+    std::vector<unsigned char> heights = SampleTrackHeights(course);
+    const SampleThumbArea area = SampleTrackThumbArea(course);
+    const float highest = track.courseHeight + track.bankHeight + track.hillHeight;
+    std::vector<uint32_t> argb((size_t)size * size, kThumbFrame);
+    for (int row = kThumbFramePixels; row < size - kThumbFramePixels; ++row)
+        for (int col = kThumbFramePixels; col < size - kThumbFramePixels; ++col)
+        {
+            float x = area.left + (col + 0.5f) * area.side / size;
+            float z = area.top - (row + 0.5f) * area.side / size, s = 0;
+            float ground = SampleTrackGround(course, heights, x, z);
+            uint32_t c = MixColour(kThumbGrassLow, kThumbGrassHigh,
+                                   (ground - track.courseHeight) / (highest - track.courseHeight));
+            float d = Nearest(course, trace, x, z, track.halfWidth, &s);
+            if (d < track.halfWidth)
+                c = CourseColour(course, x, z, s, d);
+            else if (track.pondRadius > 0 && ground < track.waterLevel)
+                c = kThumbWater;
+            argb[(size_t)row * size + col] = c;
+        }
+    return argb;
+}
+
 std::vector<unsigned char> SampleTrackGrassMap(const SampleCourse& course, int layer)
 {
     const SampleTrack& track = *course.track;
@@ -1054,6 +1147,11 @@ std::vector<unsigned char> SampleTrackGrassMap(const SampleCourse& course, int l
                 grey[(size_t)row * kSampleGrassMapSize + col] = 255;
         }
     return grey;
+}
+
+std::string SampleTrackScriptName(const SampleTrack& track)
+{
+    return std::string(track.mapName) + ".lua";
 }
 
 std::string SampleTrackGrassMapName(const SampleTrack& track, int layer)
@@ -1077,6 +1175,81 @@ int SampleTrackGrassMapWrite(const SampleTrack& track, int layer, const std::str
         return -1;
     }
     return 0;
+}
+
+int SampleTrackTileCount(const SampleTrack& track)
+{
+    return (track.cells + kSampleTileCells - 1) / kSampleTileCells;
+}
+
+std::string SampleTrackTilePath(const SampleTrack& track)
+{
+    std::string folder = track.mapName;
+    return folder.substr(0, folder.find_last_of('\\') + 1) + "Tiles\\";
+}
+
+std::string SampleTrackTileName(const SampleTrack& track, int col, int row)
+{
+    char name[32];
+    snprintf(name, sizeof name, "Tex%02ix%02i.dds", col, row);
+    return SampleTrackTilePath(track) + name;
+}
+
+namespace
+{
+uint32_t Mix(uint32_t a, uint32_t b, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        float ca = (float)((a >> shift) & 0xFF), cb = (float)((b >> shift) & 0xFF);
+        out |= (uint32_t)std::lround(ca + (cb - ca) * t) << shift;
+    }
+    return out;
+}
+
+float Speckle(int x, int z)
+{
+    uint32_t h = (uint32_t)x * 2246822519u ^ (uint32_t)z * 3266489917u;
+    h = (h ^ (h >> 15)) * 668265263u;
+    return (float)((h ^ (h >> 13)) & 0xFFFF) / 65535.0f;
+}
+
+constexpr uint32_t kGrassLight = 0xFF5E8A34, kGrassDark = 0xFF3F6A26;
+constexpr uint32_t kDirtLight = 0xFF8A6A44, kDirtDark = 0xFF6A4E30;
+constexpr uint32_t kSand = 0xFFB09A6A;
+// Metres over which the dirt fades into the grass, and the sand round the pond.
+constexpr float kVergeWidth = 1.5f, kSandWidth = 4.0f;
+} // namespace
+
+SampleImage SampleTrackTile(const SampleCourse& course, int col, int row)
+{
+    const SampleTrack& track = *course.track;
+    Trace trace = TraceOf(course);
+    const float metresPerTexel = (float)kSampleTileCells * track.scale / kSampleTileTexels;
+    const float reach = track.halfWidth + kVergeWidth;
+    SampleImage img{kSampleTileTexels, kSampleTileTexels, {}};
+    img.argb.resize((size_t)kSampleTileTexels * kSampleTileTexels);
+    for (int ty = 0; ty < kSampleTileTexels; ++ty)
+        for (int tx = 0; tx < kSampleTileTexels; ++tx)
+        {
+            int gx = col * kSampleTileTexels + tx, gz = row * kSampleTileTexels + ty;
+            float x = (gx + 0.5f) * metresPerTexel, z = (gz + 0.5f) * metresPerTexel, s = 0;
+            // Broad patches of light and dark grass, fine speckle on both grounds.
+            float patch = 0.5f + 0.25f * std::sin(x * 0.11f) * std::cos(z * 0.07f) + 0.25f * Speckle(gx, gz);
+            uint32_t grass = Mix(kGrassDark, kGrassLight, patch);
+            uint32_t dirt = Mix(kDirtDark, kDirtLight, Speckle(gz, gx));
+            float d = Nearest(course, trace, x, z, reach, &s);
+            uint32_t c = Mix(dirt, grass, (d - track.halfWidth) / kVergeWidth + 1.0f);
+            if (track.pondRadius > 0)
+            {
+                float shore = std::hypot(x - track.pondX, z - track.pondZ) - track.pondRadius;
+                c = Mix(kSand, c, shore / kSandWidth + 1.0f);
+            }
+            img.argb[(size_t)ty * kSampleTileTexels + tx] = c;
+        }
+    return img;
 }
 
 int SampleTrackHeightMapWrite(const SampleTrack& track, const std::string& path, std::string* error)
@@ -1118,6 +1291,7 @@ int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::stri
     w.Cameras();
     w.Intro();
     w.Sounds();
+    w.Script();
     *text = std::string("; ") + track.title + ": " + Number(course.length, 1) +
             " m a lap. Made by \"sampledata --print-track " + track.name +
             "\" from the course table of the sample\n; data tool, which makes the height map from the same "

@@ -5,6 +5,9 @@
 // them, so they stay readable and can be edited by hand.
 #pragma once
 
+#include "SampleImages.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -106,9 +109,32 @@ int SampleTrackHeightMapWrite(const SampleTrack& track, const std::string& path,
 // The grass placement map of layer (0 blades, 1 clumps): one grey pixel a metre, 255 where that layer
 // grows, in a band beside the course. Row 0 is z = 0.
 std::vector<unsigned char> SampleTrackGrassMap(const SampleCourse& course, int layer);
+// The data name of the script the track's entity file runs once the track has loaded.
+std::string SampleTrackScriptName(const SampleTrack& track);
 // The data name of a track's grass map of a layer.
 std::string SampleTrackGrassMapName(const SampleTrack& track, int layer);
 int SampleTrackGrassMapWrite(const SampleTrack& track, int layer, const std::string& path,
                              std::string* error);
+// The ground's tile textures: one a kSampleTileCells square of cells, tiles a side as many as cover the map;
+// dirt on the course, grass beside it, sand round the pond. The name is the terrain's "terrainTexPath"
+// (a data folder) and the tile's "TexCCxRR.dds"; the image's top row is the tile's lowest z.
+constexpr int kSampleTileCells = 128;
+constexpr int kSampleTileTexels = 256;
+int SampleTrackTileCount(const SampleTrack& track);
+std::string SampleTrackTilePath(const SampleTrack& track);
+std::string SampleTrackTileName(const SampleTrack& track, int col, int row);
+SampleImage SampleTrackTile(const SampleCourse& course, int col, int row);
+// The square of the map a track's picture shows, in map metres: its left (lowest x) and top (highest z)
+// edges and its side.
+struct SampleThumbArea
+{
+    float left, top, side;
+};
+// The course with a margin of ground round it.
+SampleThumbArea SampleTrackThumbArea(const SampleCourse& course);
+// The menus' picture of the track, size x size pixels 0xAARRGGBB, top row first: the area from above with
+// north (+z) up, the course's dirt with the lap line chequered, the ground shaded by its height and the
+// pond's water.
+std::vector<uint32_t> SampleTrackThumb(const SampleCourse& course, int size);
 // The whole entity file. 0, or -1 with the reason in *error.
 int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::string* error);

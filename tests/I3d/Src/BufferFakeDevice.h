@@ -5,6 +5,7 @@
 #include "D3d8.h"
 #include "D3dBufferBinding.h"
 #include "Dx8Kernel.h"
+#include "RefusingDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ struct FakeCall
     DWORD a, b, c, d, e; // the call's numbers in the order Direct3D takes them
 };
 
-class BufferFakeDevice final : public IDirect3DDevice8
+class BufferFakeDevice final : public RefusingDevice
 {
   public:
     std::vector<FakeCall> calls;
@@ -188,66 +189,12 @@ class BufferFakeDevice final : public IDirect3DDevice8
         return Record({FAKE_DRAW_INDEXED, nullptr, type, minIndex, vertices, start, count});
     }
 
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT TestCooperativeLevel() override { return D3D_OK; }
-    HRESULT GetDirect3D(IDirect3D8**) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetDeviceCaps(D3DCAPS8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetDisplayMode(D3DDISPLAYMODE*) override { return D3DERR_INVALIDCALL; }
-    HRESULT Reset(D3DPRESENT_PARAMETERS*) override { return D3DERR_INVALIDCALL; }
-    HRESULT Present(const RECT*, const RECT*, HWND, const void*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8**) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    void SetGammaRamp(DWORD, const D3DGAMMARAMP*) override {}
-    void GetGammaRamp(D3DGAMMARAMP*) override {}
-    HRESULT CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8**) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DCubeTexture8**) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT CreateDepthStencilSurface(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE,
-                                      IDirect3DSurface8**) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT CopyRects(IDirect3DSurface8*, const RECT*, UINT, IDirect3DSurface8*, const POINT*) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT SetRenderTarget(IDirect3DSurface8*, IDirect3DSurface8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetRenderTarget(IDirect3DSurface8**) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetDepthStencilSurface(IDirect3DSurface8**) override { return D3DERR_INVALIDCALL; }
-    HRESULT BeginScene() override { return D3DERR_INVALIDCALL; }
-    HRESULT EndScene() override { return D3DERR_INVALIDCALL; }
-    HRESULT Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*) override { return D3D_OK; }
-    HRESULT GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) override { return D3DERR_INVALIDCALL; }
     HRESULT SetViewport(const D3DVIEWPORT8*) override { return D3D_OK; }
-    HRESULT GetViewport(D3DVIEWPORT8*) override { return D3DERR_INVALIDCALL; }
     HRESULT SetMaterial(const D3DMATERIAL8*) override { return D3D_OK; }
-    HRESULT GetMaterial(D3DMATERIAL8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT SetLight(DWORD, const D3DLIGHT8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetLight(DWORD, D3DLIGHT8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT LightEnable(DWORD, BOOL) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetLightEnable(DWORD, BOOL*) override { return D3DERR_INVALIDCALL; }
     HRESULT SetRenderState(D3DRENDERSTATETYPE, DWORD) override { return D3D_OK; }
-    HRESULT GetRenderState(D3DRENDERSTATETYPE, DWORD*) override { return D3DERR_INVALIDCALL; }
     HRESULT SetTexture(DWORD, IDirect3DBaseTexture8*) override { return D3D_OK; }
-    HRESULT GetTexture(DWORD, IDirect3DBaseTexture8**) override { return D3DERR_INVALIDCALL; }
     HRESULT SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) override { return D3D_OK; }
-    HRESULT GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD*) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT GetVertexShader(DWORD*) override { return D3DERR_INVALIDCALL; }
 
   private:
     HRESULT Record(const FakeCall& call)

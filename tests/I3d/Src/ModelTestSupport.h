@@ -8,6 +8,7 @@
 #include "Dx8Kernel.h"
 #include "I3dModel.h"
 #include "ImageTestSupport.h"
+#include "RefusingDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -314,7 +315,7 @@ class ModelFakeIndexBuffer final : public IDirect3DIndexBuffer8
     HRESULT GetDesc(D3DINDEXBUFFER_DESC*) override { return D3DERR_INVALIDCALL; }
 };
 
-class ModelFakeDevice final : public IDirect3DDevice8
+class ModelFakeDevice final : public RefusingDevice
 {
   public:
     std::vector<ModelFakeDraw> draws;
@@ -413,60 +414,7 @@ class ModelFakeDevice final : public IDirect3DDevice8
     HRESULT SetTexture(DWORD, IDirect3DBaseTexture8*) override { return D3D_OK; }
     HRESULT SetViewport(const D3DVIEWPORT8*) override { return D3D_OK; }
 
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     HRESULT TestCooperativeLevel() override { return D3D_OK; }
-    HRESULT GetDirect3D(IDirect3D8**) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetDeviceCaps(D3DCAPS8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetDisplayMode(D3DDISPLAYMODE*) override { return D3DERR_INVALIDCALL; }
-    HRESULT Reset(D3DPRESENT_PARAMETERS*) override { return D3DERR_INVALIDCALL; }
-    HRESULT Present(const RECT*, const RECT*, HWND, const void*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8**) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    void SetGammaRamp(DWORD, const D3DGAMMARAMP*) override {}
-    void GetGammaRamp(D3DGAMMARAMP*) override {}
-    HRESULT CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8**) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DCubeTexture8**) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT CreateDepthStencilSurface(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE,
-                                      IDirect3DSurface8**) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT CopyRects(IDirect3DSurface8*, const RECT*, UINT, IDirect3DSurface8*, const POINT*) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT SetRenderTarget(IDirect3DSurface8*, IDirect3DSurface8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetRenderTarget(IDirect3DSurface8**) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetDepthStencilSurface(IDirect3DSurface8**) override { return D3DERR_INVALIDCALL; }
-    HRESULT BeginScene() override { return D3DERR_INVALIDCALL; }
-    HRESULT EndScene() override { return D3DERR_INVALIDCALL; }
-    HRESULT Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetViewport(D3DVIEWPORT8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetMaterial(D3DMATERIAL8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT SetLight(DWORD, const D3DLIGHT8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetLight(DWORD, D3DLIGHT8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT LightEnable(DWORD, BOOL) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetLightEnable(DWORD, BOOL*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetRenderState(D3DRENDERSTATETYPE, DWORD*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetTexture(DWORD, IDirect3DBaseTexture8**) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD*) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT GetVertexShader(DWORD*) override { return D3DERR_INVALIDCALL; }
 };
 
 // The fake as the kernel's device with fresh caches and bindings, a scratch folder and a captured log.

@@ -17,6 +17,8 @@
 #include "TestRequire.h"
 #include "WorldManager.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -406,8 +408,7 @@ TEST_F(ApplicationTest, GameProgramStartedWithDebugLogsNoFault)
         text << in.rdbuf();
         kept = text.str();
     }
-    mkdir((folder + "Saves").c_str(), 0755);
-    std::ofstream(config) << "[Kx Config]\nwindowed=1\ndebug=1\n";
+    testfiles::WriteGameConfig(folder, "windowed=1\ndebug=1\n");
     remove(log.c_str());
     pid_t game = StartGame();
     EXPECT_TRUE(WaitForWindow(20)) << "the game window did not appear";
@@ -432,6 +433,9 @@ TEST_F(ApplicationTest, GameProgramStartedWithDebugLogsNoFault)
 
 TEST_F(ApplicationTest, GameProgramRefusesASecondStartAndClosesCleanly)
 {
+    std::string program = TB_TURFBLITZ_PROGRAM;
+    std::string folder = program.substr(0, program.rfind('/') + 1);
+    testfiles::WriteGameConfig(folder);
     pid_t first = StartGame();
     ASSERT_TRUE(WaitForWindow(20)) << "the game window did not appear";
     pid_t second = StartGame();
@@ -439,6 +443,7 @@ TEST_F(ApplicationTest, GameProgramRefusesASecondStartAndClosesCleanly)
     EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first instance must still run";
     kill(first, SIGTERM); // arrives as a close request
     EXPECT_EQ(WaitExit(first, 20), 0);
+    remove((folder + "Saves/Config.ini").c_str());
 }
 #endif
 

@@ -1,6 +1,8 @@
 // The real program started on damaged copies of its data folder: the player is told what is missing or
 // damaged and where the game looked (message boxes read from standard error), and the game never crashes.
 #ifdef TB_BUILT_DATA
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -88,6 +90,7 @@ class DamagedDataTest : public ::testing::Test
         if (linked)
             fs::copy_file(TB_TURFBLITZ_PROGRAM, mFolder / "turfblitz");
         fs::copy(TB_BUILT_DATA, mFolder / "Data", fs::copy_options::recursive);
+        testfiles::WriteGameConfig(mFolder.string() + "/");
     }
 
     void TearDown() override { fs::remove_all(mFolder); }

@@ -34,6 +34,7 @@ class FakeRacer : public EntClassOf<FakeRacer, Ent3Base>, public RaceRacer
     int RaceLaps() override { return laps; }
     float RaceBestLap() override { return bestLap; }
     float RaceTotalTime() override { return raceTime; }
+    const char16_t* RaceName() override { return u"Fake"; }
     int64_t GetProgressKey() override { return key; }
     void SetRacePosition(int p) override { position = p; }
     void SetPad(int p) override { pad = p; }

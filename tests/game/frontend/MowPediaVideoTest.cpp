@@ -2,17 +2,13 @@
 // the MowPedia, a sample video played full screen through the movie screen until it has looped past its
 // end, and back to the list. Each screen is captured from the window and written as a PNG file into the
 // test's build folder.
-#include "Profile.h"
 #include "ProgramUnderX.h"
 #include "TestFiles.h"
 #include "TestRequire.h"
-#include "Utf16Text.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -44,34 +40,24 @@ bool IsMowPedia(const Shot& s)
            s.Bright(330, 330, 560, 410) > 40 && !IsMoviePlaying(s);
 }
 
-class MowPediaVideoTest : public ProgramUnderX
+class MowPediaVideoTest : public ProgramUnderXTest
 {
-  protected:
-    void SaveProfile()
-    {
-        Profile profile;
-        profile.SetDefaults();
-        Utf16Copy(profile.mName, u"Ada", kProfileNameSize);
-        std::vector<uint8_t> image(kProfileFileSize);
-        profile.Encode(image.data());
-        std::string folder = mSaves + "Ada";
-        std::filesystem::create_directories(folder);
-        testfiles::WriteFile(folder + "/Profile.dat", std::string(image.begin(), image.end()));
-    }
 };
 
 TEST_F(MowPediaVideoTest, AVideoPlaysPastItsEndAndBackReturnsToTheList)
 {
-    TB_REQUIRE(getenv("DISPLAY") != nullptr, "no X display");
-    TB_REQUIRE(system("command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0,
-               "no xdotool or xwd");
-    SaveProfile();
-    ASSERT_TRUE(StartThroughTheProfileList("video"));
+    RequireDisplay();
+    // Straight to the game window, without the start-up dialog.
+    WriteConfig("runHwConfig=0\n");
+    Start();
+    ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
+    ReachMainMenuWithNewProfile("video", "shift+a d a");
+    ASSERT_FALSE(HasFatalFailure());
     // MowPedia is the fourth entry of the main menu.
     Keys("Down Down Down Return");
-    ASSERT_TRUE(WaitForScreen("video-6-mowpedia", IsMowPedia));
+    ASSERT_TRUE(WaitForScreen("video-7-mowpedia", IsMowPedia));
     Keys("Return");
-    ASSERT_TRUE(WaitForScreen("video-7-playing", IsMoviePlaying));
+    ASSERT_TRUE(WaitForScreen("video-8-playing", IsMoviePlaying));
 
     // The bar moves right while the clip plays and starts again at the left after its last frame.
     float furthest = -1;
@@ -87,12 +73,12 @@ TEST_F(MowPediaVideoTest, AVideoPlaysPastItsEndAndBackReturnsToTheList)
         looped = furthest > 400 && x >= 0 && x < 150;
     }
     EXPECT_TRUE(looped) << "the bar got as far as " << furthest << " and never came back to the left";
-    WaitForScreen("video-8-looped", IsMoviePlaying, 1);
+    WaitForScreen("video-9-looped", IsMoviePlaying, 1);
 
     Keys("Escape");
-    ASSERT_TRUE(WaitForScreen("video-9-back-to-mowpedia", IsMowPedia));
+    ASSERT_TRUE(WaitForScreen("video-10-back-to-mowpedia", IsMowPedia));
     Keys("Escape");
-    ASSERT_TRUE(WaitForScreen("video-10-main-menu", IsMainMenu));
+    ASSERT_TRUE(WaitForScreen("video-11-main-menu", IsMainMenu));
     // The menu comes back on its MowPedia entry; "Exit" is two below.
     Keys("Down Down Return");
     EXPECT_EQ(WaitForExit(), 0);

@@ -4,47 +4,27 @@
 // start through the profile list. Each screen is captured from the window, checked by its own art and
 // texts, and written as a PNG file into the test's build folder.
 #include "ProgramUnderX.h"
-#include "TestFiles.h"
-#include "TestRequire.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
 
 namespace
 {
 using namespace programx;
 
-class StartToMainMenuTest : public ProgramUnderX
-{
-};
-
-// The standard page: the title row in bright text and the side panels; the portrait on the right.
-bool IsFirstProfile(const Shot& s)
-{
-    return s.Bright(120, 70, 520, 110) > 100 && s.Near(480, 210, 0xE0B090, 40);
-}
-
-bool IsKeyboard(const Shot& s)
-{
-    // The "Done" key's backdrop and the bright labels of the first row of keys.
-    return s.Bright(165, 150, 520, 170) > 40 && s.Bright(60, 150, 160, 170) > 10;
-}
+using StartToMainMenuTest = ProgramUnderXTest;
 
 TEST_F(StartToMainMenuTest, AFirstProfileTypedOnTheKeyboardThenASecondStartThroughTheProfileList)
 {
-    TB_REQUIRE(getenv("DISPLAY") != nullptr, "no X display");
-    TB_REQUIRE(system("command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0,
-               "no xdotool or xwd");
+    RequireDisplay();
+    // Straight to the game window: the start-up dialog has a test of its own.
+    WriteConfig("runHwConfig=0\n");
     Start();
     ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
 
+    // The logo video: the sample clip's green fill.
     EXPECT_TRUE(WaitForScreen("start-1-logos", IsLogos));
     Keys("Return");
     EXPECT_TRUE(WaitForScreen("start-2-warning", IsWarning));
     Keys("Return");
-    EXPECT_TRUE(WaitForScreen("start-3-loading", [](const Shot& s)
-                              { return s.Near(320, 60, 0x4B7DDC) && s.Near(320, 404, 0x40B040, 60); }));
+    EXPECT_TRUE(WaitForScreen("start-3-loading", IsLoadingGame));
     ASSERT_TRUE(WaitForScreen("start-4-title", IsTitle));
     Keys("space");
     ASSERT_TRUE(WaitForScreen("start-5-first-profile", IsFirstProfile));
@@ -69,8 +49,75 @@ TEST_F(StartToMainMenuTest, AFirstProfileTypedOnTheKeyboardThenASecondStartThrou
     Keys("Up Return");
     EXPECT_EQ(WaitForExit(), 0);
 
-    ASSERT_TRUE(StartThroughTheProfileList("again"));
+    Start();
+    ASSERT_FALSE(mWindow.empty());
+    ASSERT_TRUE(WaitForScreen("again-1-logos", IsLogos));
+    Keys("Return");
+    ASSERT_TRUE(WaitForScreen("again-2-warning", IsWarning));
+    Keys("Return");
+    ASSERT_TRUE(WaitForScreen("again-3-title", IsTitle));
+    Keys("Return");
+    ASSERT_TRUE(WaitForScreen("again-4-choose-profile",
+                              [](const Shot& s)
+                              {
+                                  // The list's one name at the top of the list and the title row.
+                                  return s.Bright(240, 135, 420, 160) > 20 &&
+                                         s.Bright(120, 70, 520, 110) > 100;
+                              }));
+    Keys("Return");
+    ASSERT_TRUE(WaitForScreen("again-5-main-menu", IsMainMenu));
     Keys("Up Return");
     EXPECT_EQ(WaitForExit(), 0);
+}
+// Pixels of the developer overlay's yellow text in the rectangle (menu units).
+int Yellow(const Shot& s, float x0, float y0, float x1, float y1)
+{
+    int count = 0;
+    for (float y = y0; y < y1; y += 480.0f / s.height)
+        for (float x = x0; x < x1; x += 640.0f / s.width)
+        {
+            const uint8_t* p = s.At(x, y);
+            count += p[0] > 200 && p[1] > 200 && p[2] < 60;
+        }
+    return count;
+}
+
+// With "developer" set, the information key (F5, bound by the start-up script) steps the overlay through
+// its nine pages over the menus and then turns it off.
+TEST_F(StartToMainMenuTest, TheDevelopersInformationKeyStepsThroughTheOverlayPages)
+{
+    RequireDisplay();
+    WriteConfig("developer=1\nrunHwConfig=0\n");
+    Start();
+    ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
+    ASSERT_TRUE(WaitForScreen("dev-1-logos", IsLogos));
+    Keys("Return");
+    ASSERT_TRUE(WaitForScreen("dev-2-warning", IsWarning));
+    Keys("Return");
+    ASSERT_TRUE(WaitForScreen("dev-3-title", IsTitle));
+    // A key on the title leaves it, so the overlay is stepped on the next screen.
+    Keys("space");
+    ASSERT_TRUE(WaitForScreen("dev-4-first-profile", [](const Shot& s)
+                              { return IsFirstProfile(s) && Yellow(s, 0, 0, 200, 240) == 0; }))
+        << "no overlay at first";
+    Keys("F5");
+    // Page 1: six short lines in the top-left corner.
+    ASSERT_TRUE(WaitForScreen("dev-5-page1", [](const Shot& s)
+                              { return Yellow(s, 0, 0, 200, 60) > 40 && Yellow(s, 0, 120, 200, 240) == 0; }));
+    Keys("F5");
+    // Page 2: the game status runs further down.
+    ASSERT_TRUE(WaitForScreen("dev-6-page2", [](const Shot& s) { return Yellow(s, 0, 120, 200, 240) > 40; }));
+    Keys("F5 F5 F5 F5 F5 F5 F5");
+    // Page 9: the faint box alone.
+    ASSERT_TRUE(WaitForScreen("dev-7-page9", [](const Shot& s)
+                              { return IsFirstProfile(s) && Yellow(s, 0, 0, 200, 240) == 0; }));
+    Shot box, off;
+    ASSERT_TRUE(Capture(mWindow, &box));
+    Keys("F5");
+    ASSERT_TRUE(WaitForScreen("dev-8-off", [](const Shot& s)
+                              { return IsFirstProfile(s) && Yellow(s, 0, 0, 200, 60) == 0; }));
+    ASSERT_TRUE(Capture(mWindow, &off));
+    // The dark green border left of the arc lies inside the box, which lightens it.
+    EXPECT_GT(box.At(100, 300)[1] + 0, off.At(100, 300)[1] + 0) << "page 9 is a faint white box";
 }
 } // namespace

@@ -22,6 +22,7 @@ class LapRacer : public EntClassOf<LapRacer, Ent3Base>, public RaceRacer
     int RaceLaps() override { return laps; }
     float RaceBestLap() override { return 0; }
     float RaceTotalTime() override { return 0; }
+    const char16_t* RaceName() override { return u"Lap"; }
     int64_t GetProgressKey() override { return key; }
     void SetRacePosition(int p) override { position = p; }
     void SetPad(int) override {}

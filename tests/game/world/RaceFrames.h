@@ -103,6 +103,7 @@ class RaceFramesFixture : public ::testing::Test
         std::string data = mFolder + "Data";
         unlink(data.c_str());
         ASSERT_EQ(symlink(TB_BUILT_DATA, data.c_str()), 0) << data;
+        testfiles::WriteGameConfig(mFolder);
         BeforeCreate();
         GameInstallLibraries();
         ASSERT_EQ(mApp.Create(), 0);

@@ -293,11 +293,7 @@ TEST_F(RaceFramesTest, TheIntroCamerasFlyRoundTheStart)
 class DeveloperFramesTest : public RaceFramesTest
 {
   protected:
-    void BeforeCreate() override
-    {
-        mkdir((mFolder + "Saves").c_str(), 0755);
-        testfiles::WriteFile(mFolder + "Saves/Config.ini", "[Kx Config]\ndeveloper=1\n");
-    }
+    void BeforeCreate() override { testfiles::WriteGameConfig(mFolder, "developer=1\n"); }
 };
 
 // In developer mode the game starts with the top-down camera above the middle of the map and the shadow

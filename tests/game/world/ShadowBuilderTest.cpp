@@ -82,15 +82,15 @@ TEST_F(ShadowBuilderTest, ABakeHidesTheSkyLooksTowardTheSunAndWritesItsMapWhenDo
     EXPECT_EQ(mBuilder->mSun.y, kShadowSunFallback) << "no entity named Sun";
 
     // A small corner of the map stands for the whole: 4 x 2 texels.
-    mBuilder->mWidth = 4;
-    mBuilder->mHeight = 2;
-    mBuilder->mColumn = 3;
+    mBuilder->mBake.mWidth = 4;
+    mBuilder->mBake.mHeight = 2;
+    mBuilder->mBake.mColumn = 3;
     View view = {};
     ASSERT_EQ(mBuilder->GetView(&view), 1);
     EXPECT_FLOAT_EQ(view.position.x, 1.5f);
     EXPECT_FLOAT_EQ(view.position.y, kShadowEyeLift) << "no terrain: the ground at 0";
     EXPECT_FLOAT_EQ(view.fov, kShadowFov);
-    mBuilder->mColumn = 0;
+    mBuilder->mBake.mColumn = 0;
 
     const uint32_t pixels[8] = {kShadowSkyPixel, 0xff202020, kShadowSkyPixel, kShadowSkyPixel,
                                 0xff000000,      0xff000000, kShadowSkyPixel, 0xff101010};
@@ -118,7 +118,7 @@ TEST_F(ShadowBuilderTest, AnIdleBuilderTakesNoStepAndDestroyingABakeWritesWhatIt
     EXPECT_EQ(mBuilder->Render(), 1);
     mBuilder->StartBake();
     mBuilder->BakeStep(0);
-    EXPECT_EQ(mBuilder->mColumn, 1);
+    EXPECT_EQ(mBuilder->mBake.mColumn, 1);
     EntSend(mBuilder->mNode, EntMsg::Destroy);
     EXPECT_EQ(access(mPath.c_str(), F_OK), 0);
 }

@@ -12,7 +12,10 @@
 #include "SampleImages.h"
 #include "SampleRider.h"
 #include "SampleSounds.h"
+#include "SampleTracks.h"
 #include "SampleTreeOnce.h"
+#include "SlText.h"
+#include "TrackList.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +205,55 @@ TEST_F(GameAssetsTest, TheTexturesAre32BitDdsFiles)
         banners += e.path().extension() == ".dds";
     }
     EXPECT_EQ(banners, kSponsorBanners);
+}
+
+// Each track of the list has a description and a picture of its own course seen from above, north up: dirt
+// along the centre line, something else well off it.
+TEST_F(GameAssetsTest, EachTrackHasADescriptionAndAPictureOfItsCourse)
+{
+    TrackList tracks;
+    ASSERT_EQ(tracks.Load(Host("Maps\\Tracks.ini").c_str()), 0);
+    ASSERT_EQ(tracks.Count(), SampleTrackCount());
+    for (int i = 0; i < tracks.Count(); ++i)
+    {
+        const TrackInfo* info = tracks.Find(i);
+        const SampleTrack& track = SampleTrackAt(i);
+        SCOPED_TRACE(track.name);
+        EXPECT_GT(std::char_traits<char16_t>::length(info->descrip), 20u);
+        ASSERT_NE(info->thumb[0], 0);
+        Bytes dds = ReadAll(Host(info->thumb));
+        I3dDdsInfo header;
+        ASSERT_EQ(I3dDdsParse(dds.data(), dds.size(), info->thumb, &header), 0);
+        ASSERT_EQ(header.format, I3D_TEX_A8R8G8B8);
+        const int size = header.width;
+        ASSERT_EQ(header.height, size);
+        SampleCourse course;
+        std::string error;
+        ASSERT_EQ(SampleCourseBuild(track, &course, &error), 0) << error;
+        const SampleThumbArea area = SampleTrackThumbArea(course);
+        EXPECT_LT(area.side, track.cells * track.scale) << "the course fills the picture";
+        auto pixel = [&](float x, float z)
+        {
+            int col = std::clamp((int)((x - area.left) / area.side * size), 0, size - 1);
+            int row = std::clamp((int)((area.top - z) / area.side * size), 0, size - 1);
+            return Le(dds, header.levelOffset[0] + ((size_t)row * size + col) * 4, 4);
+        };
+        int dirt = 0, offCourse = 0, samples = 0;
+        for (float s = 10; s < course.length - 10; s += 20, ++samples)
+        {
+            SampleCoursePoint p = SampleCourseAt(course, s);
+            uint32_t on = pixel(p.x, p.z);
+            // Dirt: red over green over blue; the grass is green above red.
+            dirt += ((on >> 16) & 255) > ((on >> 8) & 255) && ((on >> 8) & 255) > (on & 255);
+            float away = track.halfWidth * 3;
+            uint32_t off = pixel(p.x + away * std::cos(p.heading), p.z - away * std::sin(p.heading));
+            offCourse += ((off >> 16) & 255) <= ((off >> 8) & 255);
+        }
+        EXPECT_EQ(dirt, samples);
+        EXPECT_GT(offCourse, samples * 3 / 4) << "mostly grass or water beside the course";
+    }
+    tracks.Free();
+    SlTextUnload();
 }
 
 TEST_F(GameAssetsTest, TheCursorPointsFromItsTopLeftCorner)

@@ -319,7 +319,7 @@ TEST_F(SampleDataTest, TrackListOpensWithTracksOneAndTwoAndEndsTheSeason)
         uuids.insert(GetInt("uuid"));
         EXPECT_EQ(GetInt("lastInSeason"), i == tracks - 1 ? 1 : 0) << i;
     }
-    // The trophy den keeps a place for each of the uuids 1 to 18; a new profile opens 1 and 2.
+    // The trophy den keeps a place for each of the uuids 1 to 18; a new profile opens 0 to 2.
     EXPECT_TRUE(uuids.count(1) && uuids.count(2));
     EXPECT_FALSE(uuids.count(0));
 }

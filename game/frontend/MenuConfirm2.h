@@ -1,0 +1,20 @@
+// The pause menu's question before quitting or restarting the race.
+#pragma once
+
+#include "Menu3Base.h"
+
+enum Confirm2Button
+{
+    CONFIRM2_YES = 0,
+    CONFIRM2_NO = 1,
+};
+
+class MenuConfirm2 : public MenuClassOf<MenuConfirm2>
+{
+  public:
+    static constexpr char kClassName[] = "MenuConfirm2";
+
+    int OnCreate(Ent* node) override;
+    int Update(float dt, int timeMs) override;
+    int HandleEvent(SlInputEvent* e) override;
+};
