@@ -285,6 +285,13 @@ TEST_F(TrophyDenTest, LeavingClearsViewportZeroOfTheRoomsCamera)
     EXPECT_EQ(mGame->mWorld.mPlayers[0], nullptr);
     EXPECT_FLOAT_EQ(mGame->mWorld.mListenerPos.x, kWorldListenerAway) << "the listener left the room";
     EXPECT_EQ(Current(), "MenuCircuit");
+
+    mProfile->mTrophies[2] = kProfileTrophyFirst;
+    MenuTrophy* again = OpenDen();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->mCamera, nullptr) << "a second visit builds the room afresh";
+    EXPECT_EQ(mGame->mWorld.mCameras[0], dynamic_cast<SpringCamera*>(again->mCamera));
+    EXPECT_EQ(Trophies().size(), 1u);
 }
 
 TEST_F(TrophyDenTest, ATrackNumberOutsideTheProfilesRecordsShowsTheNameOnly)
