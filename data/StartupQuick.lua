@@ -123,6 +123,14 @@ Entity.CreateClass(MenuTrophy, dataFolder, 0)
 Entity.CreateClass(MenuMowPedia, dataFolder, 0)
 Entity.CreateClass(MenuMovie, dataFolder, 0)
 
+-- The option screens and the developer menu.
+Entity.CreateClass(MenuOptions, dataFolder, 0)
+Entity.CreateClass(MenuVideo, dataFolder, 0)
+Entity.CreateClass(MenuSound, dataFolder, 0)
+Entity.CreateClass(MenuGame, dataFolder, 0)
+Entity.CreateClass(MenuControls, dataFolder, 0)
+Entity.CreateClass(MenuDeveloper, dataFolder, 0)
+
 -- The key bindings need the "Game" library.
 if Game and Game.BindKey then
 	Game.BindKey("Up", GFN_THRT_UP)
@@ -137,5 +145,6 @@ if Game and Game.BindKey then
 	Game.BindKey("C", GFN_VIEWTGL)
 	Game.BindKey("~", GFN_CONSOLE)
 	Game.BindKey("F5", GFN_TOGGLEDEVINFO)
+	Game.BindKey("F9", GFN_TOGGLETEST)
 	Game.BindKey("F12", GFN_QUICKEXIT)
 end

@@ -127,6 +127,8 @@ class Game
     // The file-error handler: a screen saying the disc may be damaged, drawn once; the game goes on.
     static void DiscError(int a, int b);
 
+    // The vibration options were accepted; the pads already run with them.
+    void ControlsMenuClosed() {}
     // Profile 0's display, vibration and volume settings to the device, the pads and the sound groups.
     void ApplyProfileSettings();
     // Profile 0's detail settings from "defaultDetail" (0 low, 1 medium, 2 high).

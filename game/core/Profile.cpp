@@ -11,8 +11,6 @@
 namespace
 {
 constexpr int kVersionOffset = 2624;
-constexpr uint32_t kHudFullDefault = 0xFFFFFFFF;
-constexpr uint32_t kHudSplitDefault = kHudLapTimes | kHudLapInfo;
 constexpr uint8_t kTrophyBits = kProfileTrophyFirst | kProfileTrophySecond | kProfileTrophyThird;
 // A new profile opens the tracks 0 and 1, and 2 beside them: the sample season's two tracks have the uuids
 // 1 and 2, because the trophy den keeps its places for the uuids 1 to 18.
@@ -220,7 +218,7 @@ void Profile::SetDefaults()
     mLeanSide = mLeanFront = 0.5f;
     mHudMask[0] = kHudFullDefault;
     mHudMask[1] = kHudSplitDefault;
-    mHudMask[2] = 0;
+    mHudMask[2] = kHudCleanDefault;
     for (int i = 0; i < kOpenTracksAtStart; ++i)
         mTrackOpen[i] = 1;
     for (int kind = 0; kind < PART_KIND_COUNT; ++kind)

@@ -28,6 +28,10 @@ constexpr uint32_t kHudSpeedometer = 2;
 constexpr uint32_t kHudRacerList = 4;
 constexpr uint32_t kHudLapTimes = 8;
 constexpr uint32_t kHudLapInfo = 16;
+// The masks of a new profile and of the game options' reset.
+constexpr uint32_t kHudFullDefault = 0xFFFFFFFF;
+constexpr uint32_t kHudSplitDefault = kHudLapTimes | kHudLapInfo;
+constexpr uint32_t kHudCleanDefault = 0;
 
 class Profile
 {

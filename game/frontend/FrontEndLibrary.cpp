@@ -17,10 +17,13 @@
 #include "MenuChooseStorage.h"
 #include "MenuCircuit.h"
 #include "MenuConfirm2.h"
+#include "MenuControls.h"
 #include "MenuDeleteProfile.h"
+#include "MenuDeveloper.h"
 #include "MenuEngineSetup.h"
 #include "MenuFinishOrder.h"
 #include "MenuFirstProfile.h"
+#include "MenuGame.h"
 #include "MenuGameRunning.h"
 #include "MenuInGame.h"
 #include "MenuInsertController.h"
@@ -37,6 +40,7 @@
 #include "MenuNextRace.h"
 #include "MenuNoSaveSlots.h"
 #include "MenuNoSaveSpace.h"
+#include "MenuOptions.h"
 #include "MenuPage.h"
 #include "MenuPostRace.h"
 #include "MenuProfileExists.h"
@@ -46,12 +50,14 @@
 #include "MenuSaveProfile.h"
 #include "MenuSeasonOver.h"
 #include "MenuSound.h"
+#include "MenuSoundOptions.h"
 #include "MenuSplashStart.h"
 #include "MenuStats.h"
 #include "MenuTractorOptions.h"
 #include "MenuTractorSetup.h"
 #include "MenuTrophy.h"
 #include "MenuVKeyboard.h"
+#include "MenuVideo.h"
 #include "MenuWarning.h"
 #include "Movie.h"
 #include "MultiState.h"
@@ -117,6 +123,12 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuFinishOrder", MenuFinishOrder::Proc},
     {"MenuMultiplayer", MenuMultiplayer::Proc},
     {"MenuMultiConfig", MenuMultiConfig::Proc},
+    {"MenuOptions", MenuOptions::Proc},
+    {"MenuVideo", MenuVideo::Proc},
+    {"MenuSound", MenuSoundOptions::Proc},
+    {"MenuGame", MenuGame::Proc},
+    {"MenuControls", MenuControls::Proc},
+    {"MenuDeveloper", MenuDeveloper::Proc},
     {"MenuStats", MenuStats::Proc},
     {"MenuTrophy", MenuTrophy::Proc},
     {"MenuMowPedia", MenuMowPedia::Proc},

@@ -2,6 +2,7 @@
 
 #include "ButtonCode.h"
 #include "Game.h"
+#include "MenuOptions.h"
 #include "MenuPage.h"
 #include "Profile.h"
 #include "RacerSlot.h"
@@ -138,6 +139,7 @@ int MenuMain::OnInput(SlInputEvent* e)
             GoToMenu("MenuMowPedia");
             break;
         case MAIN_OPTIONS:
+            MenuOptionsOpenedFromMain();
             GoToMenu("MenuOptions");
             break;
         case MAIN_EXIT:

@@ -3,9 +3,9 @@
 #include "Game.h"
 #include "MenuFocus.h"
 #include "MenuPage.h"
+#include "MenuTractorSetup.h"
 #include "ScreenParts.h"
 #include "SlInput.h"
-#include "SlStr.h"
 #include "TextAlign.h"
 #include "TextButton.h"
 #include "UiText.h"
@@ -24,7 +24,6 @@ constexpr float kFirstY = 125.0f;
 // "Start Race" stands one empty line below the fourth player.
 constexpr int kStartRow = 5;
 constexpr int kMinPlayers = 2;
-constexpr const char* kSetupMenu = "MenuTractorSetup";
 constexpr const char* kLoadingMenu = "MenuLoadingWorld";
 
 TextButton* MakeEntry(Ent* node, int id, int text, int row)
@@ -83,13 +82,7 @@ void MenuMultiConfig::RefreshLayout()
 
 void MenuMultiConfig::OpenPlayerSetup(int player)
 {
-    if (Game* game = Game::Instance())
-        game->mSetupPlayer = player;
-    Menu3Base* setup = GoToMenu(kSetupMenu);
-    if (!setup)
-        return;
-    SlStrCopy(setup->mBackMenu, kClassName, sizeof(setup->mBackMenu));
-    SlStrCopy(setup->mNextMenu, kLoadingMenu, sizeof(setup->mNextMenu));
+    MenuOpenTractorSetup(player, kClassName, kLoadingMenu);
 }
 
 int MenuMultiConfig::HandleEvent(SlInputEvent* e)

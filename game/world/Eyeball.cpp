@@ -267,7 +267,8 @@ void Eyeball::DrawOverlay() const
     I3dFontSetAlign(1);
     I3dFontSetShadow(0);
     I3dFontSetColor(kEyeballTextColor);
-    I3dFontDraw(D3dAspect * 0.5f, kEyeballTextTop, kEyeballText);
+    // The overlay projection has y up: the top of the screen is 1.
+    I3dFontDraw(D3dAspect * 0.5f, 1.0f - kEyeballTextTop, kEyeballText);
     D3dSetViewMatrix(&view);
     D3dSetProjMatrix(&projection);
 }

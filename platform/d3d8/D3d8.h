@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-
 typedef int INT;
 typedef float FLOAT;
 typedef DWORD D3DCOLOR;
@@ -918,3 +917,7 @@ void D3d8TestLoseDevice(IDirect3DDevice8* device, int lostChecks);
 // width x height pixels of the window back as D3DCOLOR values, top row first; 0 on success, -1 when the
 // window is smaller.
 int D3d8TestReadWindow(IDirect3DDevice8* device, DWORD* out, int width, int height);
+
+// 1 when Present draws the gamma ramp itself (windowed, or the display refused it) because it is not the
+// identity.
+int D3d8TestGammaPassActive(IDirect3DDevice8* device);

@@ -184,6 +184,7 @@ HRESULT D3d8Device::Init(HWND window, D3DPRESENT_PARAMETERS* params)
     if (FAILED(hr))
         return hr;
     ResetState();
+    mGammaPass.Init();
     mGammaSaved = SDL_GetWindowGammaRamp(mWindow, mSavedGamma.red, mSavedGamma.green, mSavedGamma.blue) == 0;
     mGamma = mSavedGamma;
     if (!mGammaSaved)
@@ -279,6 +280,7 @@ D3d8Device::~D3d8Device()
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &mFbo);
         glDeleteFramebuffers(1, &mScratchFbo);
+        mGammaPass.Shutdown();
         mPipe.Shutdown();
         SDL_GL_MakeCurrent(WindowAlive() ? mWindow : mSpareWindow, nullptr);
         SDL_GL_DeleteContext(mContext);
@@ -424,6 +426,7 @@ HRESULT D3d8Device::Reset(D3DPRESENT_PARAMETERS* params)
     SDL_GL_SetSwapInterval(
         p.Windowed || p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     ResetState();
+    ApplyGamma();
     mLost = 0;
     return D3D_OK;
 }
@@ -449,6 +452,14 @@ void D3d8Device::Blit(const RECT* sourceRect, const RECT* destRect)
     RECT whole = {0, 0, (LONG)mParams.BackBufferWidth, (LONG)mParams.BackBufferHeight};
     RECT src = sourceRect ? Intersect(*sourceRect, whole) : whole;
     RECT dst = destRect ? *destRect : RECT{0, 0, w, h};
+    if (mGammaPass.Active())
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (src.right > src.left && src.bottom > src.top)
+            mGammaPass.Draw(mBackBuffer->Name(), (int)mParams.BackBufferWidth, (int)mParams.BackBufferHeight,
+                            src, dst, w, h);
+        return;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, mScratchFbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mBackBuffer->Name(), 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -500,9 +511,36 @@ void D3d8Device::SetGammaRamp(DWORD, const D3DGAMMARAMP* ramp)
     if (!ramp)
         return;
     mGamma = *ramp;
-    // Displays without gamma ramps keep the stored values only.
-    if (WindowAlive())
-        SDL_SetWindowGammaRamp(mWindow, mGamma.red, mGamma.green, mGamma.blue);
+    ApplyGamma();
+}
+
+// Direct3D applies a ramp in full screen only; in a window a display ramp would change the whole desktop,
+// so there, and wherever the display refuses the ramp, Present draws it.
+void D3d8Device::ApplyGamma()
+{
+    if (!WindowAlive())
+    {
+        mGammaPass.SetRamp(mGamma);
+        return;
+    }
+    if (mFullScreen && SDL_SetWindowGammaRamp(mWindow, mGamma.red, mGamma.green, mGamma.blue) == 0)
+    {
+        D3DGAMMARAMP identity;
+        IdentityRamp(&identity);
+        mGammaPass.SetRamp(identity);
+        mGammaOnDisplay = 1;
+        return;
+    }
+    const char* why = mFullScreen ? SDL_GetError() : "windowed";
+    if (mGammaOnDisplay && mGammaSaved)
+        SDL_SetWindowGammaRamp(mWindow, mSavedGamma.red, mSavedGamma.green, mSavedGamma.blue);
+    mGammaOnDisplay = 0;
+    mGammaPass.SetRamp(mGamma);
+    if (mGammaPass.Active() && !mGammaPassLogged)
+    {
+        D3d8Log("d3d8: the gamma ramp is drawn by a full-screen pass after the frame (%s)\n", why);
+        mGammaPassLogged = 1;
+    }
 }
 
 void D3d8Device::GetGammaRamp(D3DGAMMARAMP* ramp)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "D3d8.h"
+#include "D3d8GammaPass.h"
 #include "D3d8GlInfo.h"
 #include "D3d8Pipeline.h"
 #include "D3d8Vertex.h"
@@ -99,6 +100,7 @@ class D3d8Device final : public IDirect3DDevice8
 
     void LoseForTest(int lostChecks);
     int ReadWindow(DWORD* out, int width, int height);
+    int GammaPassActive() const { return mGammaPass.Active(); }
 
   private:
     D3d8Device(D3d8Direct3D* direct3d, UINT adapter);
@@ -116,6 +118,7 @@ class D3d8Device final : public IDirect3DDevice8
     int IndexRange(UINT startIndex, UINT count, UINT* lo, UINT* hi) const;
     const float* PretransformedPositions(UINT first, UINT count);
     void Blit(const RECT* sourceRect, const RECT* destRect);
+    void ApplyGamma();
     int CountDefaultPool() const;
     int WindowAlive() const;
 
@@ -156,4 +159,7 @@ class D3d8Device final : public IDirect3DDevice8
     D3DGAMMARAMP mGamma = {};
     D3DGAMMARAMP mSavedGamma = {};
     int mGammaSaved = 0;
+    D3d8GammaPass mGammaPass;
+    int mGammaPassLogged = 0;
+    int mGammaOnDisplay = 0;
 };

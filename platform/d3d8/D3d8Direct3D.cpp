@@ -256,3 +256,8 @@ int D3d8TestReadWindow(IDirect3DDevice8* device, DWORD* out, int width, int heig
         return -1;
     return static_cast<D3d8Device*>(device)->ReadWindow(out, width, height);
 }
+
+int D3d8TestGammaPassActive(IDirect3DDevice8* device)
+{
+    return device ? static_cast<D3d8Device*>(device)->GammaPassActive() : 0;
+}

@@ -34,6 +34,19 @@ inline void RemoveFiles()
     remove(ConfigPath().c_str());
 }
 
+// The back end's configuration with its output going to the file at path (Use() points this process at it;
+// a test can hand it to another process).
+inline std::string ConfigText(const std::string& path)
+{
+    char text[1024];
+    snprintf(
+        text, sizeof text,
+        "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = %d\nhrtf = false\n"
+        "output-limiter = false\ndither = false\nstereo-mode = speakers\n[wave]\nfile = %s\n",
+        kRate, path.c_str());
+    return text;
+}
+
 // Points OpenAL Soft at the wave back end: 16-bit stereo at 44100 Hz, no HRTF, limiter or dither, so that
 // what a test reads is what was mixed.
 inline void Use()
@@ -45,11 +58,7 @@ inline void Use()
     FILE* f = fopen(conf.c_str(), "w");
     if (!f)
         return;
-    fprintf(
-        f,
-        "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = %d\nhrtf = false\n"
-        "output-limiter = false\ndither = false\nstereo-mode = speakers\n[wave]\nfile = %s\n",
-        kRate, OutputPath().c_str());
+    fputs(ConfigText(OutputPath()).c_str(), f);
     fclose(f);
     setenv("ALSOFT_CONF", conf.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
@@ -107,10 +116,10 @@ inline uint32_t Le32(const uint8_t* p)
 
 // The output of the last device, read after it was closed: 16-bit or float PCM; the data chunk runs to the
 // end of the file whatever its header says.
-inline Capture Read()
+inline Capture ReadFile(const std::string& path)
 {
     Capture out;
-    FILE* f = fopen(OutputPath().c_str(), "rb");
+    FILE* f = fopen(path.c_str(), "rb");
     if (!f)
         return out;
     std::vector<uint8_t> bytes;
@@ -147,6 +156,11 @@ inline Capture Read()
     }
     out.samples.resize(out.Frames() * (size_t)out.channels);
     return out;
+}
+
+inline Capture Read()
+{
+    return ReadFile(OutputPath());
 }
 
 // Polls done until it answers true or seconds pass; the answer.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <stb_image_write.h>
@@ -128,6 +129,22 @@ inline std::string Output(const std::string& command)
     while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
         out.pop_back();
     return out;
+}
+
+// A runtime folder of this test process's own for the game's single-instance lock: games that other test
+// processes run at the same time, on other displays, must neither stop this one nor be stopped by it.
+inline const char* PrivateRuntimeFolder()
+{
+    static char folder[] = "/tmp/tb-instance-XXXXXX";
+    static const char* made = mkdtemp(folder);
+    return made;
+}
+
+// The visible window of the process, waiting for it at most a minute; "" when none showed.
+inline std::string FindWindowOf(int pid)
+{
+    return Output("timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
+                  " | head -n 1");
 }
 
 // The shot as name.png in the working folder (the test's build folder): 0, or -1.

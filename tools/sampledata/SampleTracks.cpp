@@ -690,6 +690,8 @@ struct EntityWriter
             Key(&sections, "minfov", "0.35");
             Key(&sections, "maxfov", "1.0");
         }
+        list += "// the developer's free camera, the view of the developer mode and of the editor\n";
+        Line("Observer", "Observer2", "NonRender");
     }
 
     // A point of the circle round the start at angle a, kIntroHeight above the ground.
@@ -1057,76 +1059,6 @@ float SampleTrackGround(const SampleCourse& course, const std::vector<unsigned c
     return h * track.elvScale * track.scale;
 }
 
-namespace
-{
-uint32_t MixColour(uint32_t a, uint32_t b, float t)
-{
-    t = std::clamp(t, 0.0f, 1.0f);
-    uint32_t c = 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        float x = (float)((a >> shift) & 255), y = (float)((b >> shift) & 255);
-        c |= (uint32_t)std::lround(x + (y - x) * t) << shift;
-    }
-    return c;
-}
-
-// The lap line runs across the course at s = 0, one square deep on each side of it; the dirt darkens towards
-// the edges.
-uint32_t CourseColour(const SampleCourse& course, float x, float z, float s, float d)
-{
-    const float halfWidth = course.track->halfWidth;
-    float fromLine = std::min(s, course.length - s);
-    if (fromLine >= kThumbChequer)
-        return d > halfWidth - kThumbEdge ? kThumbDirtDark : kThumbDirt;
-    SampleCoursePoint p = SampleCourseAt(course, s);
-    float rx, rz;
-    RightOf(p, &rx, &rz);
-    float across = (x - p.x) * rx + (z - p.z) * rz + halfWidth;
-    int square = (int)std::floor(across / kThumbChequer) + (s < course.length / 2);
-    return (square & 1) ? kThumbChequerDark : kThumbChequerLight;
-}
-} // namespace
-
-SampleThumbArea SampleTrackThumbArea(const SampleCourse& course)
-{
-    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
-    for (float s = 0; s < course.length; s += kTraceStep)
-    {
-        SampleCoursePoint p = SampleCourseAt(course, s);
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
-    }
-    float side = std::max(maxX - minX, maxZ - minZ) + 2 * (course.track->halfWidth + kThumbMargin);
-    return {(minX + maxX - side) / 2, (minZ + maxZ + side) / 2, side};
-}
-
-std::vector<uint32_t> SampleTrackThumb(const SampleCourse& course, int size)
-{
-    const SampleTrack& track = *course.track;
-    Trace trace = TraceOf(course);
-    std::vector<unsigned char> heights = SampleTrackHeights(course);
-    const SampleThumbArea area = SampleTrackThumbArea(course);
-    const float highest = track.courseHeight + track.bankHeight + track.hillHeight;
-    std::vector<uint32_t> argb((size_t)size * size, kThumbFrame);
-    for (int row = kThumbFramePixels; row < size - kThumbFramePixels; ++row)
-        for (int col = kThumbFramePixels; col < size - kThumbFramePixels; ++col)
-        {
-            float x = area.left + (col + 0.5f) * area.side / size;
-            float z = area.top - (row + 0.5f) * area.side / size, s = 0;
-            float ground = SampleTrackGround(course, heights, x, z);
-            uint32_t c = MixColour(kThumbGrassLow, kThumbGrassHigh,
-                                   (ground - track.courseHeight) / (highest - track.courseHeight));
-            float d = Nearest(course, trace, x, z, track.halfWidth, &s);
-            if (d < track.halfWidth)
-                c = CourseColour(course, x, z, s, d);
-            else if (track.pondRadius > 0 && ground < track.waterLevel)
-                c = kThumbWater;
-            argb[(size_t)row * size + col] = c;
-        }
-    return argb;
-}
-
 std::vector<unsigned char> SampleTrackGrassMap(const SampleCourse& course, int layer)
 {
     const SampleTrack& track = *course.track;
@@ -1298,4 +1230,62 @@ int SampleTrackEntityFile(const SampleTrack& track, std::string* text, std::stri
             "table; regenerate it after changing the table.\n[Entities]\n" +
             w.list + w.sections;
     return 0;
+}
+
+namespace
+{
+// The lap line runs across the course at s = 0, one square deep on each side of it; the dirt darkens towards
+// the edges.
+uint32_t CourseColour(const SampleCourse& course, float x, float z, float s, float d)
+{
+    const float halfWidth = course.track->halfWidth;
+    float fromLine = std::min(s, course.length - s);
+    if (fromLine >= kThumbChequer)
+        return d > halfWidth - kThumbEdge ? kThumbDirtDark : kThumbDirt;
+    SampleCoursePoint p = SampleCourseAt(course, s);
+    float rx, rz;
+    RightOf(p, &rx, &rz);
+    float across = (x - p.x) * rx + (z - p.z) * rz + halfWidth;
+    int square = (int)std::floor(across / kThumbChequer) + (s < course.length / 2);
+    return (square & 1) ? kThumbChequerDark : kThumbChequerLight;
+}
+} // namespace
+
+SampleThumbArea SampleTrackThumbArea(const SampleCourse& course)
+{
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+    for (float s = 0; s < course.length; s += kTraceStep)
+    {
+        SampleCoursePoint p = SampleCourseAt(course, s);
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+    }
+    float side = std::max(maxX - minX, maxZ - minZ) + 2 * (course.track->halfWidth + kThumbMargin);
+    return {(minX + maxX - side) / 2, (minZ + maxZ + side) / 2, side};
+}
+
+std::vector<uint32_t> SampleTrackThumb(const SampleCourse& course, int size)
+{
+    const SampleTrack& track = *course.track;
+    Trace trace = TraceOf(course);
+    std::vector<unsigned char> heights = SampleTrackHeights(course);
+    const SampleThumbArea area = SampleTrackThumbArea(course);
+    const float highest = track.courseHeight + track.bankHeight + track.hillHeight;
+    std::vector<uint32_t> argb((size_t)size * size, kThumbFrame);
+    for (int row = kThumbFramePixels; row < size - kThumbFramePixels; ++row)
+        for (int col = kThumbFramePixels; col < size - kThumbFramePixels; ++col)
+        {
+            float x = area.left + (col + 0.5f) * area.side / size;
+            float z = area.top - (row + 0.5f) * area.side / size, s = 0;
+            float ground = SampleTrackGround(course, heights, x, z);
+            uint32_t c = Mix(kThumbGrassLow, kThumbGrassHigh,
+                             (ground - track.courseHeight) / (highest - track.courseHeight));
+            float d = Nearest(course, trace, x, z, track.halfWidth, &s);
+            if (d < track.halfWidth)
+                c = CourseColour(course, x, z, s, d);
+            else if (track.pondRadius > 0 && ground < track.waterLevel)
+                c = kThumbWater;
+            argb[(size_t)row * size + col] = c;
+        }
+    return argb;
 }

@@ -59,6 +59,9 @@ class InProcessGameTest : public ::testing::Test
         TB_REQUIRE(system("command -v xdotool >/dev/null && command -v xwd >/dev/null") == 0,
                    "no xdotool or xwd");
         unsetenv("TURFBLITZ_MISSING_MODULES");
+        const char* runtime = windowcapture::PrivateRuntimeFolder();
+        ASSERT_NE(runtime, nullptr);
+        setenv("XDG_RUNTIME_DIR", runtime, 1);
         ASSERT_EQ(mLock.Acquire(), 0);
         mLock.StartClean();
         mFolder = mLock.Folder();
@@ -254,8 +257,7 @@ class InProcessGameTest : public ::testing::Test
     // Without a window manager the keyboard goes to the window under the pointer.
     void FindWindow()
     {
-        mWindow = windowcapture::Output("xdotool search --sync --onlyvisible --pid " +
-                                        std::to_string(getpid()) + " | head -n 1");
+        mWindow = windowcapture::FindWindowOf(getpid());
         ASSERT_FALSE(mWindow.empty()) << "the game's window is not on the display";
         Xdotool("mousemove --window " + mWindow + " 320 240 windowfocus " + mWindow);
     }

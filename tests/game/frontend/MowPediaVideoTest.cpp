@@ -47,8 +47,6 @@ class MowPediaVideoTest : public ProgramUnderXTest
 TEST_F(MowPediaVideoTest, AVideoPlaysPastItsEndAndBackReturnsToTheList)
 {
     RequireDisplay();
-    // Straight to the game window, without the start-up dialog.
-    WriteConfig("runHwConfig=0\n");
     Start();
     ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
     ReachMainMenuWithNewProfile("video", "shift+a d a");

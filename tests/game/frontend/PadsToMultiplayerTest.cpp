@@ -66,7 +66,7 @@ TEST_F(PadsToMultiplayerTest, TwoPadsReachTheSplitScreenChoicesAndAPadPulledOutT
     EXPECT_LT(row(shot, 1), 10) << "Three Players is gone";
 
     TapButton(0, XINPUT_GAMEPAD_A);
-    ASSERT_TRUE(PumpUntil([&] { return game->mNumCurLocalPlayers == 2; }, 60));
+    ASSERT_TRUE(WaitForMenu("MenuQuickTrack", "pads-9-tracks"));
     EXPECT_EQ(game->mGameMode, GM_MULTI);
     EXPECT_EQ(game->mPad.GetTarget(), SlControllerGet(1)) << "the keyboard plays the second player";
 }

@@ -90,6 +90,8 @@ class ProgramUnderXTest : public ::testing::Test
         mFolder = mProgram.substr(0, mProgram.rfind('/') + 1);
         mSaves = mFolder + "Saves/";
         testfiles::RemoveAll(mSaves);
+        // Without a configuration the start-up dialog would come first.
+        WriteConfig("");
         char runtime[] = "/tmp/tbprogramxXXXXXX";
         ASSERT_NE(mkdtemp(runtime), nullptr);
         mRuntime = runtime;
@@ -113,11 +115,7 @@ class ProgramUnderXTest : public ::testing::Test
     }
 
     // The configuration the program reads at start: lines of "key=value" in its section.
-    void WriteConfig(const std::string& lines)
-    {
-        mkdir(mSaves.c_str(), 0755);
-        testfiles::WriteFile(mSaves + "Config.ini", "[Kx Config]\n" + lines);
-    }
+    void WriteConfig(const std::string& lines) { testfiles::WriteGameConfig(mFolder, lines); }
 
     void Start()
     {
@@ -127,6 +125,10 @@ class ProgramUnderXTest : public ::testing::Test
             if (chdir(mFolder.c_str()) != 0)
                 _exit(127);
             setenv("XDG_RUNTIME_DIR", mRuntime.c_str(), 1);
+            for (const std::string& setting : mChildEnvironment)
+                putenv(const_cast<char*>(setting.c_str()));
+            if (!mChildErrors.empty() && !freopen(mChildErrors.c_str(), "w", stderr))
+                _exit(127);
             execl(mProgram.c_str(), mProgram.c_str(), (char*)nullptr);
             _exit(127);
         }
@@ -160,12 +162,37 @@ class ProgramUnderXTest : public ::testing::Test
         return seen;
     }
 
+    // The program's exit code once it ends; -1 when it ended otherwise or is still running after a minute
+    // (it is then stopped, so a lost key press fails the test instead of hanging it).
     int WaitForExit()
     {
         int status = 0;
-        waitpid(mPid, &status, 0);
+        pid_t ended = 0;
+        for (int i = 0; i < 1200 && ended == 0; ++i)
+        {
+            ended = waitpid(mPid, &status, WNOHANG);
+            if (ended == 0)
+                usleep(50 * 1000);
+        }
+        if (ended == 0)
+        {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
         mPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Whether the file shows up within a minute (the program writes it in the frames after a screen).
+    bool WaitForFile(const std::string& path)
+    {
+        for (int i = 0; i < 1200; ++i)
+        {
+            if (testfiles::Exists(path))
+                return true;
+            usleep(50 * 1000);
+        }
+        return false;
     }
 
     // From the logos of a first start to the main menu with a new profile typed on the keyboard (xdotool
@@ -188,5 +215,8 @@ class ProgramUnderXTest : public ::testing::Test
 
     std::string mProgram, mFolder, mSaves, mWindow, mRuntime;
     pid_t mPid = -1;
+    // "NAME=value" settings for the program, and the file its standard error goes to (empty: the test's).
+    std::vector<std::string> mChildEnvironment;
+    std::string mChildErrors;
 };
 } // namespace programx

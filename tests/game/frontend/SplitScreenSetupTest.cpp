@@ -5,6 +5,7 @@
 #include "Game.h"
 #include "MenuMultiConfig.h"
 #include "MenuMultiplayer.h"
+#include "MenuTractorSetup.h"
 #include "RacerSlot.h"
 #include "SlController.h"
 #include "SlControllerXInput.h"
@@ -35,11 +36,6 @@ class FakeRaceOptions : public TestScreenOf<FakeRaceOptions>
   public:
     static constexpr char kClassName[] = "MenuRaceOptions";
 };
-class FakeTractorSetup : public TestScreenOf<FakeTractorSetup>
-{
-  public:
-    static constexpr char kClassName[] = "MenuTractorSetup";
-};
 class FakeLoadingWorld : public TestScreenOf<FakeLoadingWorld>
 {
   public:
@@ -59,7 +55,7 @@ class SplitScreenSetupTest : public FrontEndTest
         FakeMain::Register("");
         FakeQuickTrack::Register("");
         FakeRaceOptions::Register("");
-        FakeTractorSetup::Register("");
+        MenuTractorSetup::Register("");
         FakeLoadingWorld::Register("");
         MenuMultiplayer::Register("");
         MenuMultiConfig::Register("");
@@ -312,9 +308,11 @@ TEST_F(SplitScreenSetupTest, MultiConfigOpensEachPlayersSetupAndTheLoading)
     Offer(SL_MENUCONTROL, 2, CTL_ACTIVATED);
     ASSERT_EQ(Current(), "MenuTractorSetup");
     EXPECT_EQ(mGame->mSetupPlayer, 2);
-    Menu3Base* setup = static_cast<Menu3Base*>(static_cast<Obj3Base*>(mRoot->firstChild->object));
-    EXPECT_STREQ(setup->mBackMenu, "MenuMultiConfig");
-    EXPECT_STREQ(setup->mNextMenu, "MenuLoadingWorld");
+    EXPECT_STREQ(MenuTractorSetup::SavedBackMenu(), "MenuMultiConfig");
+    EXPECT_STREQ(MenuTractorSetup::SavedNextMenu(), "MenuLoadingWorld");
+    EXPECT_EQ(MenuTractorSetup::SavedFocus(), -1) << "the set-up opens afresh";
+    Offer(SL_MENUBACK);
+    EXPECT_EQ(Current(), "MenuMultiConfig") << "back from the player's set-up";
 
     mManager->SetMenu("MenuMultiConfig");
     Offer(SL_MENUCONTROL, 3, CTL_ACTIVATED);

@@ -3,6 +3,8 @@
 // screen and the title to a first profile typed on the on-screen keyboard and the main menu, then a second
 // start through the profile list. Each screen is captured from the window, checked by its own art and
 // texts, and written as a PNG file into the test's build folder.
+#include "I3dImage.h"
+#include "I3dPixel.h"
 #include "ProgramUnderX.h"
 
 namespace
@@ -14,8 +16,6 @@ using StartToMainMenuTest = ProgramUnderXTest;
 TEST_F(StartToMainMenuTest, AFirstProfileTypedOnTheKeyboardThenASecondStartThroughTheProfileList)
 {
     RequireDisplay();
-    // Straight to the game window: the start-up dialog has a test of its own.
-    WriteConfig("runHwConfig=0\n");
     Start();
     ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
 
@@ -44,7 +44,7 @@ TEST_F(StartToMainMenuTest, AFirstProfileTypedOnTheKeyboardThenASecondStartThrou
         << "\"Ada\" is narrower than the preset \"Player\"";
     Keys("Return");
     ASSERT_TRUE(WaitForScreen("start-8-main-menu", IsMainMenu));
-    EXPECT_TRUE(testfiles::Exists(mSaves + "Ada/Profile.dat")) << "Ada's profile was saved";
+    EXPECT_TRUE(WaitForFile(mSaves + "Ada/Profile.dat")) << "Ada's profile was saved";
     // Up from the first entry wraps round to "Exit".
     Keys("Up Return");
     EXPECT_EQ(WaitForExit(), 0);
@@ -119,5 +119,26 @@ TEST_F(StartToMainMenuTest, TheDevelopersInformationKeyStepsThroughTheOverlayPag
     ASSERT_TRUE(Capture(mWindow, &off));
     // The dark green border left of the arc lies inside the box, which lightens it.
     EXPECT_GT(box.At(100, 300)[1] + 0, off.At(100, 300)[1] + 0) << "page 9 is a faint white box";
+
+    // The render test (F9): the frame drawn at 2048 x 2048 into the save folder, the same screen.
+    Keys("F9");
+    I3dImage* render = nullptr;
+    const std::string file = mSaves + "TbRender.tga";
+    WaitForScreen("dev-9-render-test", [&](const Shot&)
+                  { return testfiles::Exists(file) && (render = I3dImageLoadTga(file.c_str(), nullptr)); });
+    ASSERT_NE(render, nullptr) << "no TbRender.tga in the save folder";
+    EXPECT_EQ(render->width, 2048);
+    EXPECT_EQ(render->height, 2048);
+    for (const auto& at : {std::pair{100.0f, 300.0f}, {480.0f, 210.0f}, {320.0f, 20.0f}})
+    {
+        int x = (int)(at.first * 2048 / 640), y = (int)(at.second * 2048 / 480);
+        const unsigned char* p =
+            render->pixels + (size_t)y * render->pitch + (size_t)x * render->bytesPerPixel;
+        uint32_t rgb = render->format == I3D_FMT_R8G8B8 ? (uint32_t)p[0] << 16 | p[1] << 8 | p[2]
+                                                        : (uint32_t)p[2] << 16 | p[1] << 8 | p[0];
+        EXPECT_TRUE(off.Near(at.first, at.second, rgb))
+            << at.first << "," << at.second << ": " << std::hex << rgb;
+    }
+    I3dImageFree(render);
 }
 } // namespace

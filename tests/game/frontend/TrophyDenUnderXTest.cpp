@@ -100,8 +100,6 @@ TEST_F(TrophyDenUnderXTest, TheDenShowsTheTrophiesTheProfileEarned)
 {
     RequireDisplay();
     SaveProfile();
-    // Straight to the game window, without the start-up dialog.
-    WriteConfig("runHwConfig=0\n");
     Start();
     ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
     ReachMainMenuWithSavedProfile("den");

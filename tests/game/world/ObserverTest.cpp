@@ -3,24 +3,37 @@
 #include "Eyeball.h"
 #include "Observer2.h"
 
+#include "Bullet.h"
+#include "D3dReadBack.h"
+#include "D3dStageState.h"
+#include "D3dState.h"
+#include "D3dTexture.h"
+#include "D3dTransform.h"
+#include "D3dViewport.h"
 #include "DInput.h"
 #include "EntClass.h"
 #include "EntNull.h"
 #include "EntQuery.h"
 #include "EntSearch.h"
+#include "GameDevice.h"
 #include "GameFunction.h"
+#include "I3dFont.h"
 #include "I3dImage.h"
 #include "I3dMath.h"
+#include "I3dTexFormat.h"
+#include "I3dTexTable.h"
 #include "ProgramFolderLock.h"
 #include "RadialEfx.h"
 #include "SlController.h"
 #include "SlInput.h"
 #include "SlLog.h"
+#include "TestRequire.h"
 #include "VarDb.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -39,6 +52,7 @@ class ObserverTest : public ::testing::Test
         ASSERT_EQ(Observer2::Register(nullptr), 0);
         ASSERT_EQ(Eyeball::Register(nullptr), 0);
         ASSERT_EQ(RadialEfx::Register(nullptr), 0);
+        ASSERT_EQ(Bullet1::Register(nullptr), 0);
         mRoot = EntCreate("EntNull", nullptr, 0, nullptr, nullptr);
         Ent* e = EntCreate("Observer2", mRoot, 0, nullptr, nullptr);
         ASSERT_NE(e, nullptr);
@@ -190,6 +204,34 @@ TEST_F(ObserverTest, TheOKeyTwiceWritesThePartialMapIntoTheProgramFolder)
     lock.Release();
 }
 
+TEST_F(ObserverTest, TheLeftShoulderFiresOneBulletEachIntervalNearlyStraightAhead)
+{
+    Ent* e = mObserver->mNode;
+    mObserver->Fire(0.5f);
+    EXPECT_EQ(e->firstChild, nullptr) << "no pad bound";
+    EntSend(e, EntMsg::SetController, 0, EntArgFromInt(0));
+    mObserver->Fire(0.5f);
+    EXPECT_EQ(e->firstChild, nullptr) << "the shoulder is not held";
+    const float yaw = 0.5f;
+    EntSend(e, EntMsg::SetYaw, 0, const_cast<float*>(&yaw));
+    Run(e, 1);
+    SlControllerGet(0)->bits = SL_PAD_LEFT_SHOULDER;
+    mObserver->Fire(3.5f * kObserverFireInterval);
+    int shots = 0;
+    const Vec3 ahead = {std::sin(yaw), 0.0f, std::cos(yaw)};
+    for (Ent* b = e->firstChild; b; b = b->next)
+    {
+        Bullet1* bullet = static_cast<Bullet1*>(b->object);
+        ++shots;
+        float along =
+            bullet->mDirection.x * ahead.x + bullet->mDirection.y * ahead.y + bullet->mDirection.z * ahead.z;
+        EXPECT_LE(std::acos(std::fmin(1.0f, along)), kObserverFireSpread + 1e-4f);
+        EXPECT_NEAR(bullet->mPos.y, mObserver->mPos.y - 0.4f, 1e-4f) << "from the gun below the eye";
+    }
+    EXPECT_EQ(shots, 3);
+    EXPECT_NEAR(mObserver->mFireAccumulator, 0.5f * kObserverFireInterval, 1e-5f) << "the rest is kept";
+}
+
 TEST_F(ObserverTest, TheEyeballFliesAtItsSpeedTimesTheHeldModifiersBoost)
 {
     struct Case
@@ -259,5 +301,84 @@ TEST_F(ObserverTest, TheEyeballAnswersItsOwnMessagesAndNoViewQuery)
     EntSend(e, EntMsg::Destroy);
     EXPECT_EQ(e->object, nullptr);
     EXPECT_NE(e->dead, 0);
+}
+// A font of 26 letters, each a full white cell of its page.
+int WhiteLetters(I3dFont* font)
+{
+    *font = I3dFont{};
+    font->cellHeight = 8;
+    font->first = 'A';
+    font->count = 26;
+    font->pages = 1;
+    for (int i = 0; i < 26; ++i)
+    {
+        int width = 8;
+        memcpy(&font->glyphs[i].width, &width, sizeof width);
+    }
+    const int size[1] = {8};
+    if (I3dFontPrepare(font, size, size) != 0)
+        return -1;
+    font->pageTex[0] = D3dTexCreate(8, 8, I3D_TEX_A8R8G8B8, 1, "PAGE", 0);
+    void* pixels = nullptr;
+    int w = 0, h = 0, pitch = 0, format = 0;
+    if (font->pageTex[0] < 0 || D3dTextureLock(font->pageTex[0], 0, &pixels, &w, &h, &pitch, &format) != 0)
+        return -1;
+    for (int y = 0; y < h; ++y)
+        memset(static_cast<unsigned char*>(pixels) + (size_t)y * pitch, 0xff, (size_t)w * 4);
+    return D3dTextureUnlock(font->pageTex[0], 0);
+}
+
+TEST_F(ObserverTest, TheEyeballsTextIsCentredAtTheTopWhenAFontIsCurrent)
+{
+    TB_REQUIRE(Win32HasDisplay(), "no display");
+    HWND hwnd = gamedevice::Open(320, 240);
+    ASSERT_NE(D3dScreen.device, nullptr);
+    ASSERT_EQ(I3dFontInit(), 0);
+    I3dFont font;
+    ASSERT_EQ(WhiteLetters(&font), 0);
+    I3dFontSelect(&font);
+    Ent* e = EntCreate("Eyeball", mRoot, 0, nullptr, nullptr);
+    ASSERT_NE(e, nullptr);
+    EntSend(e, EntMsg::Reserved63, 0, EntArgFromInt(1));
+    Mat4 projection;
+    Mat4InitTranslation(&projection, 0.25f, 0.5f, 0.0f);
+    D3dSetProjMatrix(&projection);
+    D3dSetViewport(0, 0, D3dScreen.screenWidth, D3dScreen.screenHeight);
+    D3dSetClearColor(0, 0, 0);
+    D3dClear(D3DCLEAR_TARGET);
+    ASSERT_EQ(D3dBeginScene(), 0);
+    D3dSetLighting(0);
+    D3dSetZEnable(0);
+    D3dSetCullMode(D3DCULL_NONE);
+    D3dSetAlphaBlendEnable(0);
+    D3dSetAlphaTestEnable(0);
+    D3dSetColorOp(0, D3DTOP_SELECTARG1);
+    D3dSetColorArg1(0, D3DTA_DIFFUSE);
+    D3dSetColorOp(1, D3DTOP_DISABLE);
+    EntSend(e, EntMsg::RenderOverlay);
+    D3dEndScene();
+    const int w = D3dScreen.screenWidth, h = D3dScreen.screenHeight;
+    // Eight letters a text height (0.08 of the screen's height) wide each, centred across the top.
+    const int half = (int)(4 * 0.08f * h);
+    EXPECT_EQ(D3dReadPixel(w / 2, 2) & 0xffffff, 0x808080u) << "the top centre";
+    EXPECT_EQ(D3dReadPixel(w / 2 - half + 3, (int)(0.07f * h)) & 0xffffff, 0x808080u) << "the first letter";
+    EXPECT_EQ(D3dReadPixel(w / 2 + half - 3, 2) & 0xffffff, 0x808080u) << "the last letter";
+    EXPECT_EQ(D3dReadPixel(w / 2 - half - 3, 2) & 0xffffff, 0u) << "left of the text";
+    EXPECT_EQ(D3dReadPixel(w / 2 + half + 3, 2) & 0xffffff, 0u) << "right of the text";
+    EXPECT_EQ(D3dReadPixel(w / 2, (int)(0.1f * h)) & 0xffffff, 0u) << "below the text";
+    Mat4 after;
+    D3dGetProjMatrix(&after);
+    EXPECT_EQ(memcmp(&after, &projection, sizeof after), 0) << "the projection is restored";
+
+    EntSend(e, EntMsg::Reserved63, 0, EntArgFromInt(0));
+    D3dClear(D3DCLEAR_TARGET);
+    ASSERT_EQ(D3dBeginScene(), 0);
+    EntSend(e, EntMsg::RenderOverlay);
+    D3dEndScene();
+    EXPECT_EQ(D3dReadPixel(w / 2, 2) & 0xffffff, 0u) << "the text flag off: nothing";
+    I3dFontSelect(nullptr);
+    I3dTexRelease(font.pageTex[0]);
+    I3dFontShutdown();
+    gamedevice::Close(hwnd);
 }
 } // namespace

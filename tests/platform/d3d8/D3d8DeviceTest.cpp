@@ -1,5 +1,6 @@
 #include "D3d8TestSupport.h"
 
+#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -135,6 +136,69 @@ TEST_F(D3d8DeviceTest, GammaRampIsStoredAndReturned)
     D3DGAMMARAMP back;
     mDevice->GetGammaRamp(&back);
     EXPECT_EQ(memcmp(&ramp, &back, sizeof(ramp)), 0);
+}
+
+// In a window the device draws the ramp itself when it presents: the window shows the ramp applied to the
+// frame while the back buffer keeps the frame as drawn.
+TEST_F(D3d8DeviceTest, ARampTheDisplayRefusesIsDrawnIntoTheWindowByPresent)
+{
+    struct Case
+    {
+        const char* what;
+        int offset; // added to every entry, in 1/255 steps
+        DWORD drawn, shown;
+    };
+    const Case cases[] = {
+        {"identity", 0, 0xFF402010, 0xFF402010},
+        {"brighter", 0x30, 0xFF402010, 0xFF705040},
+        {"darker", -0x18, 0xFF402010, 0xFF280800},
+        {"clamped at white", 0xE0, 0xFFC08040, 0xFFFFFFFF},
+    };
+    for (const Case& c : cases)
+    {
+        D3DGAMMARAMP ramp;
+        for (int i = 0; i < 256; ++i)
+        {
+            int v = std::clamp(i + c.offset, 0, 255);
+            ramp.red[i] = ramp.green[i] = ramp.blue[i] = (WORD)(v * 65535 / 255);
+        }
+        mDevice->SetGammaRamp(D3DSGR_NO_CALIBRATION, &ramp);
+        EXPECT_EQ(D3d8TestGammaPassActive(mDevice), c.offset != 0) << c.what;
+        ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, c.drawn, 1.0f, 0), D3D_OK);
+        std::vector<DWORD> front((size_t)kTestWidth * kTestHeight);
+        ASSERT_EQ(D3d8TestReadWindow(mDevice, front.data(), kTestWidth, kTestHeight), 0);
+        EXPECT_EQ(front[0] | 0xFF000000u, c.shown) << c.what;
+        EXPECT_EQ(front[front.size() - 1] | 0xFF000000u, c.shown) << c.what;
+        ReadTarget();
+        EXPECT_EQ(Pixel(kTestWidth / 2, kTestHeight / 2), c.drawn)
+            << c.what << ": the back buffer is untouched";
+    }
+}
+
+TEST_F(D3d8DeviceTest, ThePassKeepsTheFrameUprightAndTheDeviceStateForTheNextFrame)
+{
+    D3DGAMMARAMP inverted;
+    for (int i = 0; i < 256; ++i)
+        inverted.red[i] = inverted.green[i] = inverted.blue[i] = (WORD)((255 - i) * 65535 / 255);
+    mDevice->SetGammaRamp(D3DSGR_NO_CALIBRATION, &inverted);
+    ASSERT_TRUE(D3d8TestGammaPassActive(mDevice));
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    D3DVIEWPORT8 top = {0, 0, kTestWidth, 8, 0.0f, 1.0f};
+    mDevice->SetViewport(&top);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(mDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    std::vector<DWORD> front((size_t)kTestWidth * kTestHeight);
+    ASSERT_EQ(D3d8TestReadWindow(mDevice, front.data(), kTestWidth, kTestHeight), 0);
+    EXPECT_EQ(front[(size_t)7 * kTestWidth + 5] | 0xFF000000u, 0xFF00FFFFu) << "red inverted, at the top";
+    EXPECT_EQ(front[(size_t)8 * kTestWidth + 5] | 0xFF000000u, 0xFFFFFF00u) << "blue inverted, below";
+
+    // Drawing after the pass still sees the viewport and the states it had.
+    Begin(0xFF000000);
+    Plain2d();
+    DrawFullTl(0xFF00FF00);
+    End();
+    EXPECT_EQ(Pixel(5, 2), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(5, 20), 0xFF0000FFu) << "the 8-row viewport still clips the clear and the draw";
 }
 
 TEST_F(D3d8DeviceTest, AdaptersModesAndCapsComeFromTheDisplayAndTheContext)

@@ -1,0 +1,262 @@
+// A season from the menus of the real program under the test's X server, driven only by key presses
+// synthesised at the server: the circuit's next race as a practice run, then as a points race, each with the
+// player's mower handed to the computer driver by the developer key, through the race intro, the pause menu,
+// the results, the finishing order and the save back to the circuit; then a restart and one more practice
+// run. The profile on disk follows the results rules after each race and survives the restart. Every screen
+// passed is written as season-*.png into the test's build folder.
+#include "ProgramUnderX.h"
+
+#include "Profile.h"
+#include "RacerSlot.h"
+#include "Utf16Text.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+using namespace programx;
+
+constexpr const char* kProfileName = "Sea";
+constexpr const char16_t* kProfileName16 = u"Sea";
+// The sample season: Back Yard (uuid 1) then Drainage Ditch (uuid 2); the trophy den keeps uuid 0 free.
+constexpr int kFirstTrack = 1;
+// A one-lap race with the computer driving lasts well under a minute of the game's clock.
+constexpr double kRaceSeconds = 240;
+
+// The page title in the title colour (cyan), which stays readable over the world behind the race screens:
+// its width in menu units, 0 without one.
+float CyanTitleWidth(const Shot& s)
+{
+    float left = -1, right = -1;
+    for (float x = 60; x < 580; x += 640.0f / s.width)
+        for (float y = 45; y < 80; y += 480.0f / s.height)
+        {
+            const uint8_t* p = s.At(x, y);
+            if (p[0] < 90 && p[1] > 190 && p[2] > 190)
+            {
+                left = left < 0 ? x : left;
+                right = x;
+                break;
+            }
+        }
+    return left < 0 ? 0 : right - left;
+}
+
+// The widths of the titles of the sample fonts: "ZORVEL CIRCUIT", "NEXT RACE", "TRACTOR SETUP" and
+// "LOADING TRACK", "PRACTICE RUN", "POINTS RACE", "RACE RESULTS", "AUTOSAVE...".
+constexpr float kCircuitTitle = 336, kNextRaceTitle = 225, kSetupTitle = 332, kPracticeTitle = 294,
+                kPointsTitle = 268, kResultsTitle = 298, kAutosaveTitle = 258;
+
+bool Titled(const Shot& s, float width)
+{
+    return std::fabs(CyanTitleWidth(s) - width) < 6;
+}
+
+bool IsLoadingStrip(const Shot& s)
+{
+    return s.Near(320, 430, 0x40B040, 60);
+}
+
+// The pause frame's dark green with "RACE PAUSED" and the four entries in bright text over it.
+bool IsPaused(const Shot& s)
+{
+    return s.Near(320, 250, 0x143C1E, 45) && s.Bright(260, 100, 380, 122) > 20 &&
+           s.Bright(250, 130, 390, 200) > 60;
+}
+
+// The race seen from the mower: no page title, the head-up display's lap panel in the top left.
+bool IsRacing(const Shot& s)
+{
+    return CyanTitleWidth(s) == 0 && s.Bright(20, 10, 130, 32) > 15 && !IsPaused(s);
+}
+
+// The finishing order's blue rows.
+int BlueRowPixels(const Shot& s)
+{
+    int count = 0;
+    for (float y = 150; y < 300; y += 480.0f / s.height)
+        for (float x = 45; x < 595; x += 640.0f / s.width)
+        {
+            const uint8_t* p = s.At(x, y);
+            count += p[2] > p[0] + 50 && p[2] > p[1] + 50;
+        }
+    return count;
+}
+
+bool IsPostRace(const Shot& s)
+{
+    return Titled(s, kResultsTitle) && BlueRowPixels(s) < 100;
+}
+
+bool IsFinishOrder(const Shot& s)
+{
+    return Titled(s, kResultsTitle) && BlueRowPixels(s) > 1000;
+}
+
+int PlacePoints(int place)
+{
+    const int points[3] = {kRacePointsFirst, kRacePointsSecond, kRacePointsThird};
+    return place >= 0 && place < 3 ? points[place] : 0;
+}
+
+// The finishing place of a points race by the trophy it left on the track; 3 for none of the first three.
+int PlaceByTrophy(const Profile& p, int uuid)
+{
+    uint8_t t = p.mTrophies[uuid];
+    return t & kProfileTrophyFirst ? 0 : t & kProfileTrophySecond ? 1 : t & kProfileTrophyThird ? 2 : 3;
+}
+
+class SeasonFromTheMenusTest : public ProgramUnderXTest
+{
+  protected:
+    // Captures until check holds or the clock passes seconds; the last capture is written as
+    // season-N-name.png.
+    bool See(const std::string& name, const std::function<bool(const Shot&)>& check, double seconds = 30)
+    {
+        Shot shot;
+        bool seen = false;
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!seen && std::chrono::steady_clock::now() < end)
+            seen = Capture(mWindow, &shot) && check(shot);
+        char file[128];
+        snprintf(file, sizeof file, "season-%02d-%s", ++mShots, name.c_str());
+        windowcapture::SavePng(file, shot);
+        if (!seen)
+            ADD_FAILURE() << file << ": not seen; title width " << CyanTitleWidth(shot);
+        mLast = shot;
+        return seen;
+    }
+
+    void WriteProfile(const Profile& p)
+    {
+        uint8_t image[kProfileFileSize];
+        p.Encode(image);
+        mkdir(mSaves.c_str(), 0755);
+        mkdir((mSaves + kProfileName).c_str(), 0755);
+        testfiles::WriteFile(mSaves + kProfileName + "/" + kProfileFileName,
+                             std::string((const char*)image, sizeof image));
+    }
+
+    Profile ReadProfile()
+    {
+        Profile p;
+        std::string bytes = testfiles::ReadFile(mSaves + kProfileName + "/" + kProfileFileName);
+        EXPECT_EQ(bytes.size(), (size_t)kProfileFileSize);
+        if (bytes.size() == (size_t)kProfileFileSize)
+        {
+            EXPECT_EQ(p.Decode((const uint8_t*)bytes.data()), 0);
+        }
+        return p;
+    }
+
+    // From the logos to the main menu through the profile list, whose one profile is chosen.
+    void ReachMainMenu()
+    {
+        Start();
+        ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
+        ASSERT_TRUE(See("logos", IsLogos));
+        Keys("Return");
+        ASSERT_TRUE(See("warning", IsWarning));
+        Keys("Return");
+        ASSERT_TRUE(See("title", IsTitle));
+        Keys("Return");
+        ASSERT_TRUE(See("choose-profile", [](const Shot& s)
+                        { return s.Bright(240, 135, 420, 160) > 20 && s.Bright(120, 70, 520, 110) > 100; }));
+        Keys("Return");
+        ASSERT_TRUE(See("main-menu", IsMainMenu));
+    }
+
+    // From the circuit through one race of the circuit's next race and back to the circuit. Without
+    // skipIntro the track's intro script ends the intro (a track without one starts the race at once).
+    void RaceFromTheCircuit(bool practice, bool skipIntro)
+    {
+        Keys("Return");
+        ASSERT_TRUE(See("next-race", [](const Shot& s) { return Titled(s, kNextRaceTitle); }));
+        Keys(practice ? "Down Return" : "Return");
+        ASSERT_TRUE(
+            See("tractor-setup", [](const Shot& s) { return Titled(s, kSetupTitle) && !IsLoadingStrip(s); }));
+        Keys("Return");
+        ASSERT_TRUE(
+            See("loading", [](const Shot& s) { return Titled(s, kSetupTitle) && IsLoadingStrip(s); }));
+        float intro = practice ? kPracticeTitle : kPointsTitle;
+        ASSERT_TRUE(See("intro", [&](const Shot& s) { return Titled(s, intro) || IsRacing(s); }));
+        if (skipIntro && Titled(mLast, intro))
+            Keys("Return");
+        ASSERT_TRUE(See("racing", IsRacing));
+        Keys("Escape");
+        ASSERT_TRUE(See("paused", IsPaused));
+        // The focus starts on "Resume".
+        Keys("Return");
+        ASSERT_TRUE(See("resumed", IsRacing));
+        // The developer key hands the mower to the computer driver.
+        Keys("i");
+        ASSERT_TRUE(See("results", IsPostRace, kRaceSeconds));
+        Keys("Return");
+        ASSERT_TRUE(See("finish-order", IsFinishOrder));
+        Keys("Return");
+        ASSERT_TRUE(See("autosave", [](const Shot& s) { return Titled(s, kAutosaveTitle); }));
+        ASSERT_TRUE(See("circuit", [](const Shot& s) { return Titled(s, kCircuitTitle); }));
+    }
+
+    void LeaveFromTheCircuit()
+    {
+        Keys("Escape");
+        ASSERT_TRUE(See("main-menu", IsMainMenu));
+        // Up from the circuit's entry wraps round to "Exit".
+        Keys("Up Return");
+        EXPECT_EQ(WaitForExit(), 0);
+    }
+
+    int mShots = 0;
+    Shot mLast;
+};
+
+TEST_F(SeasonFromTheMenusTest, APracticeRunThenAPointsRaceAndTheSeasonSurvivesARestart)
+{
+    RequireDisplay();
+    WriteConfig("developer=1\nrunHwConfig=0\nwindowed=1\n");
+    Profile fresh;
+    fresh.SetDefaults();
+    fresh.SetName(kProfileName16);
+    WriteProfile(fresh);
+    ASSERT_EQ(fresh.mNextRace, 0);
+    ASSERT_EQ(fresh.mPracticesLeft, kRacePracticesPerTrack);
+
+    ReachMainMenu();
+    Keys("Return");
+    ASSERT_TRUE(See("circuit", [](const Shot& s) { return Titled(s, kCircuitTitle); }));
+    RaceFromTheCircuit(true, false);
+    Profile practised = ReadProfile();
+    EXPECT_EQ(practised.mPracticesLeft, kRacePracticesPerTrack - 1);
+    EXPECT_EQ(practised.mSeasonPoints, 0) << "a practice run earns no points";
+    EXPECT_EQ(practised.mNextRace, 0);
+    EXPECT_EQ(practised.mBragsTotal, kRaceBragsPractice);
+    EXPECT_GT(practised.mBestLap[kFirstTrack], 0.0f);
+
+    RaceFromTheCircuit(false, true);
+    Profile raced = ReadProfile();
+    int place = PlaceByTrophy(raced, kFirstTrack);
+    int points = kRaceFinishBonus + PlacePoints(place);
+    bool advanced = points > kRaceSeasonStep;
+    EXPECT_EQ(raced.mSeasonPoints, points) << "place " << place + 1;
+    EXPECT_EQ(raced.mBragsTotal, kRaceBragsPractice + RaceBrags(GM_POINTS, place));
+    EXPECT_EQ(raced.mNextRace, advanced ? 1 : 0) << "place " << place + 1;
+    EXPECT_EQ(raced.mTrackPoints, advanced ? 0 : points);
+    EXPECT_EQ(raced.mPracticesLeft, advanced ? kRacePracticesPerTrack : kRacePracticesPerTrack - 1);
+    EXPECT_EQ(raced.mTrackOpen[kFirstTrack], 1);
+    LeaveFromTheCircuit();
+
+    // A new start reads the profile back: one more practice run of the season's next race books onto it.
+    ReachMainMenu();
+    Keys("Return");
+    ASSERT_TRUE(See("circuit", [](const Shot& s) { return Titled(s, kCircuitTitle); }));
+    RaceFromTheCircuit(true, false);
+    Profile again = ReadProfile();
+    EXPECT_EQ(again.mSeasonPoints, raced.mSeasonPoints);
+    EXPECT_EQ(again.mNextRace, raced.mNextRace);
+    EXPECT_EQ(again.mPracticesLeft, raced.mPracticesLeft - 1);
+    EXPECT_EQ(again.mBragsTotal, raced.mBragsTotal + kRaceBragsPractice);
+    LeaveFromTheCircuit();
+}
+} // namespace
