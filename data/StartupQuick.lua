@@ -146,5 +146,7 @@ if Game and Game.BindKey then
 	Game.BindKey("~", GFN_CONSOLE)
 	Game.BindKey("F5", GFN_TOGGLEDEVINFO)
 	Game.BindKey("F9", GFN_TOGGLETEST)
+	-- Editor Mode: only a developer's game in a window has the editor.
+	Game.BindKey("F8", GFN_TOGGLEDEVMODE)
 	Game.BindKey("F12", GFN_QUICKEXIT)
 end

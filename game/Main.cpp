@@ -1,3 +1,4 @@
+#include "Editor.h"
 #include "FrontEndLibrary.h"
 #include "GameApplication.h"
 #include "GameLibraries.h"
@@ -10,5 +11,6 @@ int main(int argc, char** argv)
 {
     GameInstallLibraries();
     GameInstallFrontEnd();
+    GameInstallEditor();
     return Win32Main(argc, argv, WinMain);
 }

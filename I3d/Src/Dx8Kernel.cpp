@@ -21,6 +21,8 @@ D3dScreenState D3dScreen;
 
 namespace
 {
+RECT gPresentRect = {0, 0, 0, 0};
+int gHasPresentRect = 0;
 
 constexpr float kMipLodBias = -1.0f;
 constexpr float kPointSize = 1.0f;
@@ -476,6 +478,13 @@ int D3dEndScene()
     return FAILED(device->EndScene()) ? -1 : 0;
 }
 
+void D3dSetPresentRect(const RECT* dest)
+{
+    gHasPresentRect = dest != nullptr;
+    if (dest)
+        gPresentRect = *dest;
+}
+
 int D3dPresent()
 {
     IDirect3DDevice8* device = D3dScreen.device;
@@ -486,7 +495,8 @@ int D3dPresent()
     if (D3dScreen.screenWidth == 0 || D3dScreen.screenHeight == 0)
         return 0;
     RECT source = {0, 0, D3dScreen.screenWidth, D3dScreen.screenHeight};
-    HRESULT hr = device->Present(&source, nullptr, D3dScreen.presentWindow, nullptr);
+    HRESULT hr =
+        device->Present(&source, gHasPresentRect ? &gPresentRect : nullptr, D3dScreen.presentWindow, nullptr);
     return FAILED(hr) ? -1 : 0;
 }
 

@@ -104,6 +104,9 @@ int D3dResetDevice();
 int D3dClear(int flags);
 int D3dBeginScene();
 int D3dEndScene();
+// Windowed, the frame goes into this rectangle of the window's client area (the editor's game view);
+// NULL: the whole client area.
+void D3dSetPresentRect(const RECT* dest);
 int D3dPresent();
 
 void D3dSetScreenSize(int width, int height);

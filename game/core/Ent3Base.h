@@ -41,7 +41,7 @@ class Ent3Base : public Obj3Base
     int GetPropertyTable(VarDb** table, void** record) override;
     // mProperties from path (NULL: the file already loaded), section mName; info's status becomes 0.
     int LoadProperties(const char* path, EntLoadInfo* info) override;
-    // mProperties into path, section mName.
+    // mProperties into path, section mName: 1, or -1 when the file could not be written.
     int SaveProperties(const char* path) override;
     void SetSourceFile(int index) override;
     int GetSourceFile() override;

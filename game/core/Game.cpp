@@ -18,6 +18,7 @@
 #include "EntWalk.h"
 #include "GameCameras.h"
 #include "GameConsole.h"
+#include "GameEditor.h"
 #include "GameMenus.h"
 #include "I3dModelDraw.h"
 #include "I3dModelRegistry.h"
@@ -294,6 +295,8 @@ void Game::DispatchInput(SlInputEvent* e)
     const GameMenus* menus = GameGetMenus();
     if (menus && mMenuManager)
         menus->onInputEvent(e);
+    if (mEditor)
+        mEditor->OnInputEvent(e);
     if (mMenuMouse == 1 && TakenByMenuMouse(e->type))
         e->type = SL_VOID;
     mWorld.OnInput(e);
@@ -316,7 +319,10 @@ void Game::Resize(int width, int height)
 {
     if (!windowed)
         return;
-    D3dSetScreenSize(width, height);
+    if (mEditor && mEditor->IsEditMode())
+        mEditor->OnResize(width, height);
+    else
+        D3dSetScreenSize(width, height);
     if (mDataLoaded)
         Render();
 }
@@ -516,9 +522,33 @@ void Game::LoadGameData()
     SlProgress(1, "");
     RumbleInit();
     RunStartupScript();
+    CreateEditor();
     gameOver = 1;
     SlMouseAcquire(1);
     mDataLoaded = 1;
+}
+
+void Game::CreateEditor()
+{
+    GameEditorMaker maker = GameGetEditorMaker();
+    if (!windowed || !maker || mEditor)
+        return;
+    mEditor = maker(mHinstance);
+    if (!mEditor)
+        return;
+    mEditor->SetGame(this);
+    mEditor->SelectEntity(mWorld.mEditorEntity);
+    mEditor->SetRootEntity(mWorld.mWorldNode);
+    mWorld.mSelection = mEditor->GetSelection();
+    mWorld.mEditor = mEditor;
+}
+
+void Game::DestroyEditor()
+{
+    mWorld.mSelection = nullptr;
+    mWorld.mEditor = nullptr;
+    delete mEditor;
+    mEditor = nullptr;
 }
 
 void Game::ReadGameData()
@@ -562,6 +592,8 @@ void Game::AdvanceTimer()
 int Game::Update(int)
 {
     PumpInput();
+    if (mEditor)
+        mEditor->ApplyPendingEdits();
     EntResetMessageCount();
     AdvanceTimer();
     float dt = mTimer ? mTimer->scaledDeltaSec : 0.0f;
@@ -576,6 +608,8 @@ int Game::Update(int)
     mPad.Update(dt);
     if (mRoot)
         EntPurge(mRoot);
+    if (mEditor)
+        mEditor->ForgetEntities();
     UpdateSound(dt);
     RumbleUpdate(dt);
     return mQuit;
@@ -703,6 +737,8 @@ int Game::RenderFrame()
         mConsole->Render();
     if (mDevInfo)
         mDevInfo->Render();
+    if (mEditor)
+        mEditor->RenderPanels();
     D3dEndScene();
     gRendering = 0;
     return 0;
@@ -744,7 +780,11 @@ void Game::SetWorldViewport(float x, float y, float w, float h)
 int Game::BuildTrackWorld()
 {
     RumbleStopAll();
+    if (mEditor)
+        mEditor->ClearSelection();
     mWorld.BuildSkeleton(mWorldNode);
+    if (mEditor)
+        mEditor->ForgetEntities();
     int loaded = 0;
     for (int i = 0; mTrack && i < kTrackFiles; ++i)
     {
@@ -770,6 +810,8 @@ void Game::UnloadWorld()
 {
     mWorld.Disable();
     mWorld.Unload();
+    if (mEditor)
+        mEditor->ForgetEntities();
     mWorld.mNumViewports = 1;
     for (RacerSlot& slot : mRacers)
         slot.Reset();
@@ -777,6 +819,9 @@ void Game::UnloadWorld()
 
 int Game::Shutdown()
 {
+    // The editor's panels give their resources back while the device still exists.
+    if (mEditor)
+        mEditor->LeaveEditMode();
     if (mProfiles[0] && mProfiles[0]->Save() != 0)
         SlLog(SL_LOG_GENERAL, "Game: the main player's profile could not be saved\n");
     const GameMenus* menus = GameGetMenus();
@@ -819,6 +864,7 @@ int Game::Shutdown()
         ScriptHost::Destroy();
     mScriptHost = nullptr;
     StopDebugLog();
+    DestroyEditor();
     SlTextUnload();
     mDataLoaded = 0;
     return 0;

@@ -303,6 +303,8 @@ class Game
     Game& operator=(const Game&) = delete;
 
     void FreeProfiles();
+    void CreateEditor();
+    void DestroyEditor();
     void StartDebugLog();
     void StopDebugLog();
     int RegisterStartupClasses();

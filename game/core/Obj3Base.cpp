@@ -571,8 +571,8 @@ int Obj3Base::SavePropertySection(VarDb* props, const char* path)
 {
     char section[kEntNameSize];
     memcpy(section, mName, sizeof section);
-    VarDbSave(props, path, section, this);
-    return 1;
+    // -1 when the file could not be written, so that the editor keeps the entity marked modified.
+    return VarDbSave(props, path, section, this) == 0 ? 1 : -1;
 }
 
 int Obj3Base::GameEvent(int, int)

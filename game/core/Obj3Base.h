@@ -155,7 +155,8 @@ class Obj3Base
     Obj3Base* GetParentObject();
 
     // The property answers over a given table, in the section of the entity's name: the table and this
-    // object as its record; load (path NULL: the file already loaded; info's status becomes 0); save.
+    // object as its record; load (path NULL: the file already loaded; info's status becomes 0); save (1,
+    // or -1 when the file could not be written).
     int AnswerPropertyTable(VarDb* props, VarDb** table, void** record);
     int LoadPropertySection(VarDb* props, const char* path, EntLoadInfo* info);
     int SavePropertySection(VarDb* props, const char* path);

@@ -20,6 +20,7 @@
 #include "EntQuery.h"
 #include "EntSearch.h"
 #include "EntWalk.h"
+#include "GameEditor.h"
 #include "Obj3Base.h"
 #include "SlLog.h"
 #include "SlPathMap.h"
@@ -534,7 +535,28 @@ void WorldManager::RenderViewport(int viewport)
     DrawFade(&mFades[viewport]);
     if (drawBoxes)
         RenderMarkers(view, viewport);
+    RenderEditorView(view, viewport);
     camera->mActiveView = 0;
+}
+
+void WorldManager::RenderEditorView(const View& view, int viewport)
+{
+    if (viewport != 0 || !mEditor || !mEditor->IsEditMode())
+        return;
+    mEditor->SetFov(view.fov);
+    mEditor->SetCameraMatrix(&view.view);
+    D3dSetViewMatrix(&view.view);
+    SetProjection(view, viewport);
+    EntSendTree(mWorldNode, EntMsg::DebugRender, 0, nullptr, nullptr);
+    for (int i = 0; mSelection && mSelection[i] && i < kEditorSelectionSize; ++i)
+    {
+        Ent* e = mSelection[i];
+        if (Obj3Base* o = ObjectOf(e))
+            o->ForceDebugRender();
+        if (drawParentVis && e->parent)
+            if (Obj3Base* p = ObjectOf(e->parent))
+                p->ForceDebugRender();
+    }
 }
 
 int WorldManager::SetPlayerEntity(int viewport, Ent* e)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class GameEditor;
 class Obj3Base;
 struct SlInputEvent;
 struct View;
@@ -67,6 +68,9 @@ class WorldManager
     void RenderViewport(int viewport);
     void RenderShadows();
     void RenderMarkers(const View& view, int viewport);
+    // In Editor Mode, viewport 0: the editor gets the camera, every entity its debug drawing, and the
+    // selection (with its parents under drawParentVis) its boxes and labels.
+    void RenderEditorView(const View& view, int viewport);
     // Height over width of a viewport of the current layout in screen pixels; its projection's aspect.
     float ViewportAspect(int viewport) const;
 
@@ -102,6 +106,8 @@ class WorldManager
     Ent* mEditorEntity = nullptr;
     // The editor's NULL-terminated selection block, when an editor exists.
     Ent** mSelection = nullptr;
+    // The editor that views viewport 0 while in Editor Mode, when one exists.
+    GameEditor* mEditor = nullptr;
     int32_t drawBoxes = 0;
     int32_t drawWater = 1;
     int32_t drawTerrain = 1;

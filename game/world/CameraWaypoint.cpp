@@ -19,11 +19,6 @@ constexpr char kDefaultName[] = "!";
 constexpr float kQuarterTurn = 1.5707963f;
 constexpr float kTargetMarkerRadius = 0.5f;
 
-float ReadFloat(const void* p, float fallback)
-{
-    return p ? *static_cast<const float*>(p) : fallback;
-}
-
 int IsName(const char* name)
 {
     return name && name[0] && strcmp(name, kDefaultName) != 0;
@@ -157,13 +152,13 @@ int CameraWaypoint::UpdateTransform()
 
 void CameraWaypoint::SetYaw(void* p)
 {
-    mYaw = ReadFloat(p, mYaw);
+    mYaw = EntArgToFloat(p);
     UpdateTransform();
 }
 
 void CameraWaypoint::SetPitch(void* p)
 {
-    mPitch = ReadFloat(p, mPitch);
+    mPitch = EntArgToFloat(p);
     UpdateTransform();
 }
 

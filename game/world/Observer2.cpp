@@ -283,8 +283,7 @@ int Observer2::GetCameraFactor(void* p)
 
 void Observer2::SetPitch(void* p)
 {
-    if (p)
-        mPitch = *static_cast<const float*>(p);
+    mPitch = EntArgToFloat(p);
 }
 
 float Observer2::GetPitch()
@@ -294,8 +293,7 @@ float Observer2::GetPitch()
 
 void Observer2::SetYaw(void* p)
 {
-    if (p)
-        mYaw = *static_cast<const float*>(p);
+    mYaw = EntArgToFloat(p);
 }
 
 float Observer2::GetYaw()

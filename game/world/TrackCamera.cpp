@@ -19,11 +19,6 @@ constexpr char kDefaultName[] = "!";
 constexpr float kQuarterTurn = 1.5707963f;
 constexpr Vec3 kUp = {0.0f, 1.0f, 0.0f};
 
-float ReadFloat(const void* p, float fallback)
-{
-    return p ? *static_cast<const float*>(p) : fallback;
-}
-
 void EntityPosition(Ent* e, Vec3* out)
 {
     *out = {0, 0, 0};
@@ -133,7 +128,7 @@ int TrackCamera::GetView(View* view)
 
 void TrackCamera::SetYaw(void* p)
 {
-    mYaw = mHomeYaw = ReadFloat(p, mYaw);
+    mYaw = mHomeYaw = EntArgToFloat(p);
     UpdateTransform();
 }
 
@@ -144,7 +139,7 @@ float TrackCamera::GetYaw()
 
 void TrackCamera::SetPitch(void* p)
 {
-    mPitch = ReadFloat(p, mPitch);
+    mPitch = EntArgToFloat(p);
     UpdateTransform();
 }
 

@@ -906,6 +906,11 @@ class IDirect3DDevice8 : public IUnknown
 
 extern "C" IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion);
 
+// What the stand-in adds for a user interface drawn in the window: called by Present after the back buffer
+// is in the window and before it is shown, with the window's own frame buffer bound. NULL removes it.
+typedef void (*D3d8PresentOverlay)(void* user);
+void D3d8SetPresentOverlay(D3d8PresentOverlay overlay, void* user);
+
 // What the stand-in adds for tests.
 
 // The device reports D3DERR_DEVICELOST from the next `lostChecks` calls of TestCooperativeLevel (at least

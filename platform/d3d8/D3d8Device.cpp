@@ -31,7 +31,16 @@ D3d8Surface* SurfaceOf(IDirect3DSurface8* s)
 {
     return static_cast<D3d8Surface*>(s);
 }
+
+D3d8PresentOverlay gOverlay = nullptr;
+void* gOverlayUser = nullptr;
 } // namespace
+
+void D3d8SetPresentOverlay(D3d8PresentOverlay overlay, void* user)
+{
+    gOverlay = overlay;
+    gOverlayUser = user;
+}
 
 D3d8Device::D3d8Device(D3d8Direct3D* direct3d, UINT adapter) : mDirect3D(direct3d), mAdapter(adapter)
 {
@@ -440,6 +449,11 @@ HRESULT D3d8Device::Present(const RECT* sourceRect, const RECT* destRect, HWND d
         return D3DERR_INVALIDCALL;
     MakeCurrent();
     Blit(sourceRect, destRect);
+    if (gOverlay)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gOverlay(gOverlayUser);
+    }
     SDL_GL_SwapWindow(mWindow);
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
     return D3D_OK;

@@ -239,7 +239,9 @@ enum : WPARAM
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
+#define SW_SHOWMAXIMIZED 3
 #define SW_SHOW 5
+#define SW_RESTORE 9
 
 #define WS_OVERLAPPED 0x00000000u
 #define WS_CAPTION 0x00C00000u
@@ -373,6 +375,11 @@ void Win32SetIconImage(int resourceId, const uint32_t* argb, int width, int heig
 
 // Requests to flash and to raise that other processes sent to a window of ours (for tests).
 void Win32RemoteRequests(HWND hwnd, int* flashes, int* raises);
+
+// Sees every SDL event (an SDL_Event*) before the window messages are made from it, for a user
+// interface drawn inside a window; NULL removes it.
+typedef void (*Win32EventHook)(const void* sdlEvent);
+void Win32SetEventHook(Win32EventHook hook);
 
 // 1 when windows can be opened (a display is reachable).
 int Win32HasDisplay();

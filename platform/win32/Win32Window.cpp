@@ -63,6 +63,7 @@ struct IconImage
 };
 std::vector<IconImage> gIcons;
 int gVideoState; // 0 untried, 1 ready, -1 failed
+Win32EventHook gEventHook;
 int gCursorCount;
 int gAppActive;
 Win32Window gDesktop;
@@ -292,7 +293,11 @@ void Pump()
         return;
     SDL_Event e;
     while (SDL_PollEvent(&e))
+    {
+        if (gEventHook)
+            gEventHook(&e);
         OnSdlEvent(e);
+    }
 }
 
 int Matches(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax)
@@ -333,6 +338,11 @@ void Win32SetIconImage(int resourceId, const uint32_t* argb, int width, int heig
 {
     std::erase_if(gIcons, [resourceId](const IconImage& i) { return i.id == resourceId; });
     gIcons.push_back({resourceId, argb, width, height});
+}
+
+void Win32SetEventHook(Win32EventHook hook)
+{
+    gEventHook = hook;
 }
 
 int Win32HasDisplay()
@@ -460,6 +470,10 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     int wasVisible = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_SHOWN) != 0;
     if (cmd == SW_HIDE)
         SDL_HideWindow(w->sdl);
+    else if (cmd == SW_SHOWMAXIMIZED)
+        SDL_MaximizeWindow(w->sdl);
+    else if (cmd == SW_RESTORE)
+        SDL_RestoreWindow(w->sdl);
     else
     {
         SDL_ShowWindow(w->sdl);

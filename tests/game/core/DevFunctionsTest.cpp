@@ -56,7 +56,20 @@ class FakeEditor : public GameEditor
     }
     void LeaveEditMode() override { mCalls.push_back("leave"); }
     void ShowMaximized() override { mCalls.push_back("maximize"); }
+    void SetGame(Game*) override {}
+    void SelectEntity(Ent*) override {}
+    Ent** GetSelection() override { return mSelection; }
+    void ClearSelection() override {}
+    uint8_t IsEditMode() override { return 0; }
+    void SetFov(float) override {}
+    void SetCameraMatrix(const Mat4*) override {}
+    int OnInputEvent(SlInputEvent*) override { return 0; }
+    void ApplyPendingEdits() override {}
+    void RenderPanels() override {}
+    void OnResize(int, int) override {}
+    void ForgetEntities() override {}
 
+    Ent* mSelection[kEditorSelectionSize] = {};
     std::vector<std::string> mCalls;
     Ent* mRoot = nullptr;
     HWND mWindow = nullptr;

@@ -1,0 +1,31 @@
+// Where the editor's panels and the game view lie in the window's client area (below the menu bar).
+#pragma once
+
+constexpr int kEditorSidePanelWidth = 224;
+constexpr int kEditorConsoleHeight = 240;
+// The side panel stands this far from the game view's right edge.
+constexpr int kEditorSideGap = 4;
+constexpr int kEditorWindowWidth = 1024;
+constexpr int kEditorWindowHeight = 768;
+
+struct EditorRect
+{
+    int x;
+    int y;
+    int w;
+    int h;
+};
+
+struct EditorLayout
+{
+    EditorRect sidePanel;
+    EditorRect gameView;
+    EditorRect console;
+    EditorRect params;
+};
+
+// The panels of a client area of w x h whose top top pixels the menu bar takes. Every size is at least 1,
+// however small the window.
+EditorLayout EditorLayoutFor(int w, int h, int top);
+// 1 when (x, y), in client coordinates, lies inside r.
+int EditorRectContains(const EditorRect& r, int x, int y);
