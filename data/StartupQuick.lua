@@ -118,6 +118,10 @@ Entity.CreateClass(MenuInsertController, dataFolder, 0)
 Entity.CreateClass(MenuFinishOrder, dataFolder, 0)
 Entity.CreateClass(MenuMultiplayer, dataFolder, 0)
 Entity.CreateClass(MenuMultiConfig, dataFolder, 0)
+Entity.CreateClass(MenuStats, dataFolder, 0)
+Entity.CreateClass(MenuTrophy, dataFolder, 0)
+Entity.CreateClass(MenuMowPedia, dataFolder, 0)
+Entity.CreateClass(MenuMovie, dataFolder, 0)
 
 -- The option screens and the developer menu.
 Entity.CreateClass(MenuOptions, dataFolder, 0)

@@ -32,6 +32,8 @@
 #include "MenuLoadingWorld.h"
 #include "MenuMain.h"
 #include "MenuManager.h"
+#include "MenuMovie.h"
+#include "MenuMowPedia.h"
 #include "MenuMultiConfig.h"
 #include "MenuMultiplayer.h"
 #include "MenuNewProfile.h"
@@ -50,8 +52,10 @@
 #include "MenuSound.h"
 #include "MenuSoundOptions.h"
 #include "MenuSplashStart.h"
+#include "MenuStats.h"
 #include "MenuTractorOptions.h"
 #include "MenuTractorSetup.h"
+#include "MenuTrophy.h"
 #include "MenuVKeyboard.h"
 #include "MenuVideo.h"
 #include "MenuWarning.h"
@@ -125,6 +129,10 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuGame", MenuGame::Proc},
     {"MenuControls", MenuControls::Proc},
     {"MenuDeveloper", MenuDeveloper::Proc},
+    {"MenuStats", MenuStats::Proc},
+    {"MenuTrophy", MenuTrophy::Proc},
+    {"MenuMowPedia", MenuMowPedia::Proc},
+    {"MenuMovie", MenuMovie::Proc},
 };
 
 // The controls and screens of the way from the logos to the title, before the scripts register the rest.

@@ -3,6 +3,7 @@
 
 #include "Ent3Base.h"
 #include "EntClassOf.h"
+#include "SpringCameraTargets.h"
 #include "SpringSmoother.h"
 #include "Vec3Spring.h"
 
@@ -10,7 +11,7 @@ constexpr float kSpringCameraSmooth = 0.5f;
 constexpr float kSpringCameraFovSmooth = 0.2f;
 constexpr float kSpringCameraFov = 1.04718f;
 
-class SpringCamera : public EntClassOf<SpringCamera, Ent3Base>
+class SpringCamera : public EntClassOf<SpringCamera, Ent3Base>, public SpringCameraTargets
 {
   public:
     static constexpr char kClassName[] = "SpringCamera";
@@ -22,6 +23,9 @@ class SpringCamera : public EntClassOf<SpringCamera, Ent3Base>
     int Update(float dt, int timeMs) override;
     int UpdateTransform() override;
     int GetView(View* view) override;
+    Vec3Spring* EyeSpring() override { return &mEye; }
+    Vec3Spring* LookAtSpring() override { return &mLookAt; }
+    SpringSmoother* FovSpring() override { return &mFov; }
 
     Vec3Spring mEye;
     Vec3Spring mLookAt;

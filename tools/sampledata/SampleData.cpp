@@ -7,6 +7,7 @@
 #include "SampleRider.h"
 #include "SampleSounds.h"
 #include "SampleTracks.h"
+#include "SampleTrophyRoom.h"
 #include "SampleVideos.h"
 
 #include <filesystem>
@@ -31,6 +32,20 @@ int MakeParent(const std::string& path, std::string* error)
     if (ec)
     {
         *error = "cannot create the folder of " + path + ": " + ec.message();
+        return -1;
+    }
+    return 0;
+}
+
+int WriteText(const std::string& path, const std::string& text, std::string* error)
+{
+    if (MakeParent(path, error) != 0)
+        return -1;
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out)
+    {
+        *error = "cannot write " + path;
         return -1;
     }
     return 0;
@@ -125,6 +140,14 @@ int WriteGenerated(const std::string& staging, std::string* error)
         if (MakeParent(path, error) != 0 || SampleModelWrite(SampleModelAt(i), path, error) != 0)
             return -1;
     }
+    for (int i = 0; i < SampleTrophyModelCount(); ++i)
+    {
+        std::string path = SampleDataHostPath(staging, SampleTrophyModelAt(i).file);
+        if (MakeParent(path, error) != 0 || SampleModelWrite(SampleTrophyModelAt(i), path, error) != 0)
+            return -1;
+    }
+    if (WriteText(SampleDataHostPath(staging, kSampleTrophyRoomFile), SampleTrophyRoomText(), error) != 0)
+        return -1;
     std::string rider = SampleDataHostPath(staging, kSampleRiderFolder);
     SampleJersey riderTexture = {kSampleRiderTexture, {255, 255, 255}};
     if (MakeParent(rider, error) != 0 || SampleRiderWrite(rider, error) != 0 ||

@@ -71,6 +71,7 @@ void PaintGrassStrip(SampleImage* img, int);
 void PaintPortrait(SampleImage* img, int);
 void PaintPauseFrame(SampleImage* img, int);
 void PaintTrackThumb(SampleImage* img, int track);
+void PaintMetal(SampleImage* img, int variant);
 
 const SampleTexture kTextures[] = {
     {"Cursor1.dds", 32, 32, PaintCursor, 0},
@@ -122,6 +123,10 @@ const SampleTexture kTextures[] = {
     {"Caustic1\\Test_005.dds", 64, 64, PaintCaustic, 5},
     {"Caustic1\\Test_006.dds", 64, 64, PaintCaustic, 6},
     {"Caustic1\\Test_007.dds", 64, 64, PaintCaustic, 7},
+    // The trophies' gold, silver and bronze.
+    {"Models\\TrophyRoom\\TrophyGold.dds", 64, 64, PaintMetal, 0},
+    {"Models\\TrophyRoom\\TrophySilver.dds", 64, 64, PaintMetal, 1},
+    {"Models\\TrophyRoom\\TrophyBronze.dds", 64, 64, PaintMetal, 2},
 };
 constexpr int kTextureCount = sizeof(kTextures) / sizeof(kTextures[0]);
 
@@ -539,6 +544,27 @@ void PaintGearShift(SampleImage* img, int)
 }
 
 // The sponsor's colours in one of three patterns: stripes, a chequered band or diamonds.
+// Polished metal: light bands across a base tone, brightest a third of the way down; the model's colour
+// tints it.
+void PaintMetal(SampleImage* img, int variant)
+{
+    static const uint32_t kTones[3] = {0xFFF0D060, 0xFFE0E4EC, 0xFFD08848};
+    const uint32_t tone = kTones[variant < 0 || variant > 2 ? 0 : variant];
+    for (int y = 0; y < img->height; ++y)
+    {
+        float t = (float)y / (float)(img->height - 1);
+        float shine = 0.75f + 0.25f * std::cos((t - 0.33f) * kTwoPi);
+        uint32_t c = 0xFF000000;
+        for (int shift = 0; shift <= 16; shift += 8)
+        {
+            float channel = (float)((tone >> shift) & 255) * shine;
+            c |= (uint32_t)std::lround(std::clamp(channel, 0.0f, 255.0f)) << shift;
+        }
+        for (int x = 0; x < img->width; ++x)
+            Set(img, x, y, c);
+    }
+}
+
 void PaintBanner(SampleImage* img, int variant)
 {
     const uint32_t ground = kSponsorColours[variant][0], stripe = kSponsorColours[variant][1];

@@ -346,6 +346,8 @@ int SampleModelWrite(const SampleModelSpec& spec, const std::string& path, std::
     }
     SlStrCopy(model->name, ModelName(spec.file).c_str(), sizeof model->name);
     SetMaterial(&model->materials[0], "Paint", spec.colour);
+    if (spec.texture)
+        SlStrCopy(model->materials[0].diffuseMap, spec.texture, sizeof model->materials[0].diffuseMap);
     if (accent)
         SetMaterial(&model->materials[1], "Trim", spec.accent);
     WriteBox(model, 0, spec.root, 0, 0, 0);

@@ -23,6 +23,8 @@ struct SampleModelSpec
     int numChildren;
     // The children's colour; all 0 paints them in the root's.
     float accent[3];
+    // The root's texture, in the model's folder; NULL for none.
+    const char* texture = nullptr;
 };
 
 // The models the sample data names (mowers, part models, scenery).

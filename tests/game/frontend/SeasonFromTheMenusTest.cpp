@@ -18,8 +18,8 @@ using namespace programx;
 
 constexpr const char* kProfileName = "Sea";
 constexpr const char16_t* kProfileName16 = u"Sea";
-// The sample season: Back Yard (uuid 0) then Drainage Ditch (uuid 1).
-constexpr int kFirstTrack = 0;
+// The sample season: Back Yard (uuid 1) then Drainage Ditch (uuid 2); the trophy den keeps uuid 0 free.
+constexpr int kFirstTrack = 1;
 // A one-lap race with the computer driving lasts well under a minute of the game's clock.
 constexpr double kRaceSeconds = 240;
 

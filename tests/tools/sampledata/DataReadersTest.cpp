@@ -144,8 +144,9 @@ TEST_F(DataReadersTest, SurfacesAndTracksLoad)
     TrackList tracks;
     ASSERT_EQ(tracks.Load(File("Maps/Tracks.ini").c_str()), 0);
     ASSERT_EQ(tracks.Count(), 2);
-    EXPECT_EQ(tracks.Find(0)->uuid, 0);
-    EXPECT_EQ(tracks.Find(1)->uuid, 1);
+    // The trophy den's places are the uuids 1 to 18.
+    EXPECT_EQ(tracks.Find(0)->uuid, 1);
+    EXPECT_EQ(tracks.Find(1)->uuid, 2);
     EXPECT_EQ(tracks.Find(0)->lastInSeason, 0);
     EXPECT_EQ(tracks.Find(1)->lastInSeason, 1);
     tracks.Free();

@@ -306,7 +306,7 @@ TEST_F(SampleDataTest, TheBuildsTreeIsCurrent)
 #endif
 }
 
-TEST_F(SampleDataTest, TrackListOpensWithTracksZeroAndOneAndEndsTheSeason)
+TEST_F(SampleDataTest, TrackListOpensWithTracksOneAndTwoAndEndsTheSeason)
 {
     Load("Maps\\Tracks.ini");
     ASSERT_EQ(SlTextSetSection("TrackList"), 0);
@@ -319,7 +319,41 @@ TEST_F(SampleDataTest, TrackListOpensWithTracksZeroAndOneAndEndsTheSeason)
         uuids.insert(GetInt("uuid"));
         EXPECT_EQ(GetInt("lastInSeason"), i == tracks - 1 ? 1 : 0) << i;
     }
-    EXPECT_TRUE(uuids.count(0) && uuids.count(1));
+    // The trophy den keeps a place for each of the uuids 1 to 18; a new profile opens 0 to 2.
+    EXPECT_TRUE(uuids.count(1) && uuids.count(2));
+    EXPECT_FALSE(uuids.count(0));
+}
+
+// The den's room names its camera and its props' models, and every trophy model the den can ask for parses
+// and has its texture beside it.
+TEST_F(SampleDataTest, TheTrophyRoomHasItsCameraPropsAndTrophies)
+{
+    const std::string room = "Maps\\TrophyRoom\\TrophyRoom.ini";
+    ReadEntityFile(room);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GE(mNamed.size(), 5u) << "the room's props";
+    Load(room.c_str());
+    EXPECT_EQ(SlTextSetSection("Camera"), 0) << "the spring camera the den steers";
+    std::vector<std::string> trophies = {"Models\\TrophyRoom\\SecondPlace01.MD3",
+                                         "Models\\TrophyRoom\\ThirdPlace01.MD3"};
+    for (int i = 1; i <= 18; ++i)
+        trophies.push_back(Key("Models\\TrophyRoom\\Trophy1st%03i.MD3", i));
+    for (const std::string& name : trophies)
+        Name("MenuTrophy", name);
+    for (const auto& [name, by] : mNamed)
+    {
+        ASSERT_TRUE(std::filesystem::is_regular_file(Host(name))) << name << " (named by " << by << ")";
+        fonttest::Bytes image = ReadAll(Host(name));
+        int state = 0;
+        MDL3* model = I3dModelFromImage(image.data(), (int)image.size(), name.c_str(), &state);
+        ASSERT_NE(model, nullptr) << name << "\n" << Log();
+        const char* texture = model->materials[0].diffuseMap;
+        if (name.find("Trophy1st") != std::string::npos || name.find("Place01") != std::string::npos)
+            EXPECT_TRUE(texture[0] &&
+                        std::filesystem::is_regular_file(Host("Models\\TrophyRoom\\" + std::string(texture))))
+                << name << " " << texture;
+        I3dModelFree(model);
+    }
 }
 
 TEST_F(SampleDataTest, ModelsParseAndTheMowersHaveTheirMovingNodes)
