@@ -213,7 +213,7 @@ TEST_F(ObserverTest, TheLeftShoulderFiresOneBulletEachIntervalNearlyStraightAhea
     mObserver->Fire(0.5f);
     EXPECT_EQ(e->firstChild, nullptr) << "the shoulder is not held";
     const float yaw = 0.5f;
-    EntSend(e, EntMsg::SetYaw, 0, const_cast<float*>(&yaw));
+    EntSend(e, EntMsg::SetYaw, 0, EntArgFromFloat(yaw));
     Run(e, 1);
     SlControllerGet(0)->bits = SL_PAD_LEFT_SHOULDER;
     mObserver->Fire(3.5f * kObserverFireInterval);
