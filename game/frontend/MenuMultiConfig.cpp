@@ -80,6 +80,7 @@ void MenuMultiConfig::RefreshLayout()
         ring[i]->SetLinks(ring[(i + count - 1) % count], ring[(i + 1) % count], nullptr, nullptr);
 }
 
+// The set-up keeps the names it leaves by across the visits of its own sub-screens.
 void MenuMultiConfig::OpenPlayerSetup(int player)
 {
     MenuOpenTractorSetup(player, kClassName, kLoadingMenu);

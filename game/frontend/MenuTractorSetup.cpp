@@ -99,10 +99,12 @@ Menu3Base* MenuOpenTractorSetup(int player, const char* back, const char* next)
         game->mSetupPlayer = std::clamp(player, 0, kGameLocalPlayers - 1);
     gSavedFocus = -1;
     Menu3Base* screen = GoToMenu(MenuTractorSetup::kClassName);
-    if (MenuTractorSetup* setup = dynamic_cast<MenuTractorSetup*>(screen))
+    CopyName(gSavedBack, back);
+    CopyName(gSavedNext, next);
+    if (screen)
     {
-        setup->SetBackMenu(back);
-        setup->SetNextMenu(next);
+        CopyName(screen->mBackMenu, back);
+        CopyName(screen->mNextMenu, next);
     }
     return screen;
 }

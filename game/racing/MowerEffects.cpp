@@ -92,7 +92,8 @@ void Buggy1::CreateHud()
     const int racers = game ? game->mNumRacers : 0;
     if (HudLapInfo* info = HudChild<HudLapInfo>(MOWER_HUD_LAP_INFO))
     {
-        info->mNumLaps = Rules().numLaps;
+        // The shared rules take the race's laps at the mowers' first update, after the panels are made.
+        info->mNumLaps = game ? game->mNumLaps : Rules().numLaps;
         info->mNumRacers = racers;
         info->mPractice = game && game->mGameMode == GM_PRACTICE;
     }

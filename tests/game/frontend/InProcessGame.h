@@ -235,6 +235,25 @@ class InProcessGameTest : public ::testing::Test
         return seen;
     }
 
+    // From the logos to the main menu with a first profile of the preset name, by pad 0's A button, pad
+    // 1's (so that both pads have been used) and one Enter at the X server; each screen into prefix-N-*.png.
+    void StartToMainMenu(const std::string& prefix)
+    {
+        ASSERT_GE(mPads.size(), 2u);
+        ASSERT_TRUE(WaitForMenu("MenuKx", prefix + "1-logos"));
+        TapButton(0, XINPUT_GAMEPAD_A);
+        ASSERT_TRUE(WaitForMenu("MenuWarning", prefix + "2-warning"));
+        TapButton(1, XINPUT_GAMEPAD_A);
+        ASSERT_TRUE(WaitForMenu("MenuSplashStart", prefix + "3-title"));
+        TapKey("Return");
+        ASSERT_TRUE(WaitForMenu("MenuFirstProfile", prefix + "4-first-profile"));
+        TapButton(0, XINPUT_GAMEPAD_A);
+        ASSERT_TRUE(WaitForMenu("MenuVKeyboard", prefix + "5-keyboard"));
+        // The keyboard opens on "Done" with the preset name.
+        TapButton(0, XINPUT_GAMEPAD_A);
+        ASSERT_TRUE(WaitForMenu("MenuMain", prefix + "6-main-menu"));
+    }
+
     // The window as the X server shows it, also written as name.png.
     windowcapture::Shot Screenshot(const std::string& name)
     {

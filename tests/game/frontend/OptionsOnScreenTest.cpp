@@ -102,10 +102,30 @@ constexpr int kFullBar = 190, kEmptyBar = 4;
 // From one slider to the next: the 14-point font's line advance and 8.
 constexpr float kRowStep = 24;
 
+// Pixels of the focus colour (yellow) in a rectangle in menu units.
+int Yellow(const Shot& s, float x0, float y0, float x1, float y1)
+{
+    int count = 0;
+    for (float y = y0; y < y1; y += 480.0f / s.height)
+        for (float x = x0; x < x1; x += 640.0f / s.width)
+        {
+            const uint8_t* p = s.At(x, y);
+            count += p[0] > 200 && p[1] > 200 && p[2] < 100;
+        }
+    return count;
+}
+
+// The main menu with its "Options" entry focused.
+bool IsOptionsEntryFocused(const Shot& s)
+{
+    return IsMainMenu(s) && Yellow(s, 240, 238, 330, 254) > 20;
+}
+
 bool IsOptions(const Shot& s)
 {
-    // The title row, and the three entries along the arc.
-    return s.Bright(120, 70, 520, 110) > 50 && s.Bright(180, 130, 360, 220) > 150;
+    // The title row, "Video" focused at the top of the arc and the start-up dialog switch below.
+    return s.Bright(120, 70, 520, 110) > 50 && Yellow(s, 260, 133, 350, 155) > 20 &&
+           s.Bright(100, 281, 390, 298) > 40;
 }
 
 double PageLevel(const Shot& s)
@@ -120,7 +140,9 @@ TEST_F(OptionsOnScreenTest, BrightnessChangesTheWindowAndTheMusicSliderTheLevelH
     Start();
     ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
     ReachMainMenuWithNewProfile("options-0", "shift+o");
-    Keys("Down Down Down Down Return");
+    Keys("Down Down Down Down");
+    ASSERT_TRUE(WaitForScreen("options-1-main-menu", IsOptionsEntryFocused));
+    Keys("Return");
     ASSERT_TRUE(WaitForScreen("options-1-options", IsOptions));
     Keys("Return");
     Shot opened;
@@ -161,11 +183,16 @@ TEST_F(OptionsOnScreenTest, BrightnessChangesTheWindowAndTheMusicSliderTheLevelH
         << "the side panel as bright as before";
 
     // Sound: the music slider is the third; moved to 0 the music falls silent, back brings it again.
-    Keys("Down Return");
+    Keys("Down");
+    ASSERT_TRUE(WaitForScreen("options-6-sound-entry",
+                              [](const Shot& s) { return Yellow(s, 250, 163, 340, 185) > 20; }));
+    Keys("Return");
     ASSERT_TRUE(WaitForScreen("options-6-sound",
                               [](const Shot& s) { return FillWidth(s, kBarTop, kBarBottom) >= kFullBar; }))
         << "master volume full";
     Keys("Down Down");
+    ASSERT_TRUE(WaitForScreen("options-6-music-focused",
+                              [](const Shot& s) { return Yellow(s, 220, 172, 345, 190) > 20; }));
     Clock::time_point loudBefore = Clock::now();
     Watch(1.0);
     Clock::time_point quietFrom = Clock::now();

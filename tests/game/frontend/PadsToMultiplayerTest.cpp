@@ -18,19 +18,8 @@ class PadsToMultiplayerTest : public InProcessGameTest
 TEST_F(PadsToMultiplayerTest, TwoPadsReachTheSplitScreenChoicesAndAPadPulledOutTakesOneAway)
 {
     AttachPads(2);
-    ASSERT_TRUE(WaitForMenu("MenuKx", "pads-1-logos"));
-    TapButton(0, XINPUT_GAMEPAD_A);
-    ASSERT_TRUE(WaitForMenu("MenuWarning", "pads-2-warning"));
-    TapButton(1, XINPUT_GAMEPAD_A);
-    ASSERT_TRUE(WaitForMenu("MenuSplashStart", "pads-3-title"));
-    // The keyboard through the X server, beside the pads.
-    TapKey("Return");
-    ASSERT_TRUE(WaitForMenu("MenuFirstProfile", "pads-4-first-profile"));
-    TapButton(0, XINPUT_GAMEPAD_A);
-    ASSERT_TRUE(WaitForMenu("MenuVKeyboard", "pads-5-keyboard"));
-    // The keyboard opens on "Done" with the preset name.
-    TapButton(0, XINPUT_GAMEPAD_A);
-    ASSERT_TRUE(WaitForMenu("MenuMain", "pads-6-main-menu"));
+    StartToMainMenu("pads-");
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(SlControllerIsConnected(0));
     EXPECT_TRUE(SlControllerIsConnected(1));
 
