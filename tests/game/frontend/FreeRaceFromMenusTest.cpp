@@ -140,7 +140,8 @@ TEST_F(FreeRaceFromMenusTest, ThreeRacersOverOneLapOnTheBackYardEndWithTheBestLa
     ASSERT_TRUE(WaitForScreen("free-11-track-chooser",
                               [](const Shot& s) { return HasTitle(s, kTrackChooserTitle); }));
 
-    float lap = StoredBestLap(u"Ada", 0);
+    // The Back Yard is the sample season's track 1.
+    float lap = StoredBestLap(u"Ada", 1);
     EXPECT_GT(lap, 5.0f) << "the Back Yard's best lap was saved";
     EXPECT_LT(lap, 90.0f);
 
