@@ -38,7 +38,6 @@ constexpr int kBlankText = 51;
 constexpr int kDamagedText = 116;
 constexpr int kNoticeText = 117;
 constexpr int kMinFreeSpace = 5;
-constexpr float kListX = 110.0f, kListY = 140.0f, kListHeight = 210.0f, kListWidth = 200.0f;
 constexpr float kEllipsisWidth = 250.0f;
 constexpr uint32_t kNoticeBackdrop = 0x80401010;
 constexpr uint32_t kPadX = 0x400;
@@ -52,11 +51,6 @@ int JerseyTextureOf(const Profile& p)
     return item ? item->mTexture : -1;
 }
 
-StaticText* ScrollMark(Ent* node, const char16_t* text, float y)
-{
-    StaticText* mark = MakeText(node, text, MenuArcX(y), y, MenuFont14(), TEXT_ALIGN_RIGHT);
-    return mark;
-}
 } // namespace
 
 const char16_t* MenuDeleteTarget()
@@ -103,9 +97,7 @@ int MenuChooseProfile::OnCreate(Ent* node)
         erase->mHotKey = kKeyX;
         erase->SetLinks(mList, mList, mList, mList);
     }
-    float advance = MenuLineAdvance(MenuFont14());
-    mUpMark = ScrollMark(node, u"^", kListY - advance);
-    mDownMark = ScrollMark(node, u"v", kListY - advance / 2 + kListHeight);
+    MakeArcListMarks(node, &mUpMark, &mDownMark);
     mNotice = MakeTextBox(node, UiText[kNoticeText], 380, 240, 200, MenuFont14());
     if (mNotice)
     {
@@ -128,16 +120,9 @@ int MenuChooseProfile::OnCreate(Ent* node)
 
 void MenuChooseProfile::FillList()
 {
-    mList = MakeControl<VertList>(mNode);
+    mList = MakeArcList(mNode, CHOOSE_PROFILE_LIST);
     if (!mList)
         return;
-    mList->mId = CHOOSE_PROFILE_LIST;
-    mList->SetPosXY(kListX, kListY);
-    mList->height = kListHeight;
-    mList->width = kListWidth;
-    mList->horizAlign = TEXT_ALIGN_RIGHT;
-    mList->SetFont(MenuFont14());
-    mList->mLineX = MenuArcX;
     mList->mEllipsisWidth = kEllipsisWidth;
     for (int i = 0; i < mContainers.Count(); ++i)
     {

@@ -35,16 +35,10 @@ constexpr int kSelectText = 37;
 constexpr int kPriceText = 131;
 constexpr int kGuestText = 132;
 constexpr int kTitleSize = 64;
-constexpr float kListX = 110.0f, kListY = 140.0f, kListHeight = 210.0f, kListWidth = 200.0f;
 constexpr float kLockX = 480.0f, kLockY = 230.0f, kLockSize = 128.0f;
 
 int gPartKind = PART_CHASSIS;
 PartPurchase gPurchase = {};
-
-StaticText* ScrollMark(Ent* node, const char16_t* text, float y)
-{
-    return MakeText(node, text, MenuArcX(y), y, MenuFont14(), TEXT_ALIGN_RIGHT);
-}
 
 void ShowButton(Ctl3Base* button, int shown)
 {
@@ -119,9 +113,7 @@ int MenuEngineSetup::OnCreate(Ent* node)
     CreateHelpBox(node);
     mLock = MakePicture(node, "locked", kLockTexture, kLockX, kLockY, kLockSize, kLockSize, 1.0f, 1.0f);
     MakeList(node);
-    float advance = MenuLineAdvance(MenuFont14());
-    mUpMark = ScrollMark(node, u"^", kListY - advance);
-    mDownMark = ScrollMark(node, u"v", kListY - advance / 2 + kListHeight);
+    MakeArcListMarks(node, &mUpMark, &mDownMark);
     Refresh();
     SetFocusedControl(mList);
     SetName("EngineSetup");
@@ -131,16 +123,9 @@ int MenuEngineSetup::OnCreate(Ent* node)
 
 void MenuEngineSetup::MakeList(Ent* node)
 {
-    mList = MakeControl<VertList>(node);
+    mList = MakeArcList(node, kEngineSetupList);
     if (!mList)
         return;
-    mList->mId = kEngineSetupList;
-    mList->SetPosXY(kListX, kListY);
-    mList->height = kListHeight;
-    mList->width = kListWidth;
-    mList->horizAlign = TEXT_ALIGN_RIGHT;
-    mList->SetFont(MenuFont14());
-    mList->mLineX = MenuArcX;
     for (int i = 0; i < mCount; ++i)
     {
         PartChoice item;

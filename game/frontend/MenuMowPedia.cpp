@@ -19,7 +19,7 @@ constexpr int kTitleText = 71;
 constexpr int kBackText = 3;
 constexpr int kSelectText = 37;
 constexpr int kEmptyText = 54;
-constexpr float kListX = 110.0f, kListY = 120.0f, kListHeight = 260.0f, kListWidth = 200.0f;
+constexpr float kListY = 120.0f, kListHeight = 260.0f;
 
 struct Video
 {
@@ -51,16 +51,9 @@ int MenuMowPedia::OnCreate(Ent* node)
     PlayMenuMusic(kMenuMusic);
     BuildMenuPage(UiText[kTitleText], kMenuLeftImage, kMenuRightImage, kMenuOverlayImage, UiText[kBackText],
                   nullptr, UiText[kSelectText], node);
-    mList = MakeControl<VertList>(node);
+    mList = MakeArcList(node, kMowPediaListId, kListY, kListHeight);
     if (mList)
     {
-        mList->mId = kMowPediaListId;
-        mList->SetPosXY(kListX, kListY);
-        mList->height = kListHeight;
-        mList->width = kListWidth;
-        mList->horizAlign = TEXT_ALIGN_RIGHT;
-        mList->SetFont(MenuFont14());
-        mList->mLineX = MenuArcX;
         for (const Video& v : kVideos)
             mList->AddItem(UiText[v.title]);
         mList->Start();

@@ -9,6 +9,7 @@
 #include "MenuManager.h"
 #include "Movie.h"
 #include "RacerSlot.h"
+#include "ScreenParts.h"
 #include "SlController.h"
 #include "SlInput.h"
 #include "StaticGraphic.h"
@@ -19,6 +20,7 @@
 #include "UiText.h"
 #include "Utf16Text.h"
 #include "VKeyboardState.h"
+#include "VertList.h"
 
 #include <cstring>
 
@@ -280,9 +282,35 @@ StaticGraphic* CreateRightImage(Menu3Base* screen, const char* texture)
     return picture;
 }
 
+constexpr float kArcListX = 110.0f, kArcListWidth = 200.0f;
+
 float MenuArcX(float y)
 {
     return gMenuArcCurve.Evaluate(y) - kArcShift;
+}
+
+VertList* MakeArcList(Ent* parent, int id, float y, float height)
+{
+    VertList* list = MakeControl<VertList>(parent);
+    if (!list)
+        return nullptr;
+    list->mId = id;
+    list->SetPosXY(kArcListX, y);
+    list->height = height;
+    list->width = kArcListWidth;
+    list->horizAlign = TEXT_ALIGN_RIGHT;
+    list->SetFont(MenuFont14());
+    list->mLineX = MenuArcX;
+    return list;
+}
+
+void MakeArcListMarks(Ent* parent, StaticText** up, StaticText** down)
+{
+    float advance = MenuLineAdvance(MenuFont14());
+    float y = kArcListY - advance;
+    *up = MakeText(parent, u"^", MenuArcX(y), y, MenuFont14(), TEXT_ALIGN_RIGHT);
+    y = kArcListY - advance / 2 + kArcListHeight;
+    *down = MakeText(parent, u"v", MenuArcX(y), y, MenuFont14(), TEXT_ALIGN_RIGHT);
 }
 
 void OpenNameKeyboard(bool fromTitle)

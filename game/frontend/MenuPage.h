@@ -7,8 +7,10 @@ struct Ent;
 struct SlInputEvent;
 class Menu3Base;
 class StaticGraphic;
+class StaticText;
 class StaticTextBox;
 class TextFont;
+class VertList;
 
 // BuildMenuPageWithBackground: a background of this value makes neither picture nor movie.
 extern const char* const kMenuNoBackground;
@@ -50,6 +52,13 @@ StaticGraphic* CreateRightImage(Menu3Base* screen, const char* texture);
 
 // The menu arc at height y, minus 20; the end values outside its points.
 float MenuArcX(float y);
+
+// The list along the arc in the 14-point font, right-aligned: 200 wide at (110, y), height high (the lists
+// of profiles, tracks and parts: y 140, height 210).
+constexpr float kArcListY = 140.0f, kArcListHeight = 210.0f;
+VertList* MakeArcList(Ent* parent, int id, float y = kArcListY, float height = kArcListHeight);
+// The "^" and "v" marks above and below such a list.
+void MakeArcListMarks(Ent* parent, StaticText** up, StaticText** down);
 
 void OpenNameKeyboard(bool fromTitle);
 void GoToSaveProfile(const char* next);

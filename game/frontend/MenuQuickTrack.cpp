@@ -26,7 +26,6 @@ constexpr int kFreeTitleText = 213;
 constexpr int kLockedText = 211;
 constexpr int kBackText = 3;
 constexpr int kSelectText = 37;
-constexpr float kListX = 110.0f, kListY = 140.0f, kListHeight = 210.0f, kListWidth = 200.0f;
 constexpr float kLockX = 480.0f, kLockY = 230.0f, kLockSize = 128.0f;
 
 int gRememberedTrack = 0;
@@ -37,10 +36,6 @@ int IsMulti()
     return game && game->mGameMode == GM_MULTI;
 }
 
-StaticText* ScrollMark(Ent* node, const char16_t* text, float y)
-{
-    return MakeText(node, text, MenuArcX(y), y, MenuFont14(), TEXT_ALIGN_RIGHT);
-}
 } // namespace
 
 int TrackIsOpen(const Profile* profile, const TrackInfo* track)
@@ -68,9 +63,7 @@ int MenuQuickTrack::OnCreate(Ent* node)
     BuildMenuPage(UiText[IsMulti() ? kMultiTitleText : kFreeTitleText], kMenuLeftImage, nullptr,
                   kMenuOverlayImage, UiText[kBackText], nullptr, UiText[kSelectText], node);
     MakeList(node);
-    float advance = MenuLineAdvance(MenuFont14());
-    mUpMark = ScrollMark(node, u"^", kListY - advance);
-    mDownMark = ScrollMark(node, u"v", kListY - advance / 2 + kListHeight);
+    MakeArcListMarks(node, &mUpMark, &mDownMark);
     Refresh();
     SetFocusedControl(mList);
     SetName("Quick Track Tester");
@@ -80,16 +73,9 @@ int MenuQuickTrack::OnCreate(Ent* node)
 
 void MenuQuickTrack::MakeList(Ent* node)
 {
-    mList = MakeControl<VertList>(node);
+    mList = MakeArcList(node, kQuickTrackList);
     if (!mList)
         return;
-    mList->mId = kQuickTrackList;
-    mList->SetPosXY(kListX, kListY);
-    mList->height = kListHeight;
-    mList->width = kListWidth;
-    mList->horizAlign = TEXT_ALIGN_RIGHT;
-    mList->SetFont(MenuFont14());
-    mList->mLineX = MenuArcX;
     Game* game = Game::Instance();
     for (const TrackInfo* track = game ? game->mTracks.mHead : nullptr; track; track = track->next)
         mList->AddItem(track->name);
