@@ -71,7 +71,7 @@ int MenuInGame::Update(float dt, int timeMs)
     return Menu3Base::Update(dt, timeMs);
 }
 
-void MenuInGame::Resume()
+void MenuInGame::ResumeRace()
 {
     RaceResumeWorld();
     RaceRestoreVolumes();
@@ -81,7 +81,7 @@ int MenuInGame::HandleEvent(SlInputEvent* e)
 {
     if (e->type == SL_MENUSTART)
     {
-        Resume();
+        ResumeRace();
         return 0;
     }
     if (e->type != SL_MENUCONTROL || e->b != CTL_ACTIVATED)
@@ -89,7 +89,7 @@ int MenuInGame::HandleEvent(SlInputEvent* e)
     switch (e->a)
     {
     case INGAME_RESUME:
-        Resume();
+        ResumeRace();
         return 0;
     case INGAME_OPTIONS:
         OpenOptions();

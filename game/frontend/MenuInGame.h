@@ -23,5 +23,5 @@ class MenuInGame : public MenuClassOf<MenuInGame>
     int Update(float dt, int timeMs) override;
     int HandleEvent(SlInputEvent* e) override;
     // Back to the race, with the race's volumes restored.
-    void Resume();
+    void ResumeRace();
 };
