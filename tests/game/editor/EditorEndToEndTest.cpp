@@ -25,32 +25,6 @@ constexpr float kZoneZ = 219.35f;
 // 270 pixels up at 0.02 m a pixel.
 constexpr float kDragged = 5.4f;
 
-// The page title in the title colour (cyan): its width in menu units, 0 without one.
-float CyanTitleWidth(const Shot& s)
-{
-    float left = -1, right = -1;
-    for (float x = 60; x < 580; x += 640.0f / s.width)
-        for (float y = 45; y < 80; y += 480.0f / s.height)
-        {
-            const uint8_t* p = s.At(x, y);
-            if (p[0] < 90 && p[1] > 190 && p[2] > 190)
-            {
-                left = left < 0 ? x : left;
-                right = x;
-                break;
-            }
-        }
-    return left < 0 ? 0 : right - left;
-}
-
-bool Titled(const Shot& s, float width)
-{
-    return std::fabs(CyanTitleWidth(s) - width) < 6;
-}
-
-// "ZORVEL CIRCUIT", "NEXT RACE", "TRACTOR SETUP", "PRACTICE RUN" in the sample fonts.
-constexpr float kCircuitTitle = 336, kNextRaceTitle = 225, kSetupTitle = 332, kPracticeTitle = 294;
-
 bool IsRacing(const Shot& s)
 {
     return CyanTitleWidth(s) == 0 && s.Bright(20, 10, 130, 32) > 15;

@@ -23,34 +23,8 @@ constexpr int kFirstTrack = 1;
 // A one-lap race with the computer driving lasts well under a minute of the game's clock.
 constexpr double kRaceSeconds = 240;
 
-// The page title in the title colour (cyan), which stays readable over the world behind the race screens:
-// its width in menu units, 0 without one.
-float CyanTitleWidth(const Shot& s)
-{
-    float left = -1, right = -1;
-    for (float x = 60; x < 580; x += 640.0f / s.width)
-        for (float y = 45; y < 80; y += 480.0f / s.height)
-        {
-            const uint8_t* p = s.At(x, y);
-            if (p[0] < 90 && p[1] > 190 && p[2] > 190)
-            {
-                left = left < 0 ? x : left;
-                right = x;
-                break;
-            }
-        }
-    return left < 0 ? 0 : right - left;
-}
-
-// The widths of the titles of the sample fonts: "ZORVEL CIRCUIT", "NEXT RACE", "TRACTOR SETUP" and
-// "LOADING TRACK", "PRACTICE RUN", "POINTS RACE", "RACE RESULTS", "AUTOSAVE...".
-constexpr float kCircuitTitle = 336, kNextRaceTitle = 225, kSetupTitle = 332, kPracticeTitle = 294,
-                kPointsTitle = 268, kResultsTitle = 298, kAutosaveTitle = 258;
-
-bool Titled(const Shot& s, float width)
-{
-    return std::fabs(CyanTitleWidth(s) - width) < 6;
-}
+// The widths of the other titles in the sample fonts: "POINTS RACE", "RACE RESULTS", "AUTOSAVE...".
+constexpr float kPointsTitle = 268, kResultsTitle = 298, kAutosaveTitle = 258;
 
 bool IsLoadingStrip(const Shot& s)
 {
