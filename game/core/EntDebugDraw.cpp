@@ -81,7 +81,8 @@ int EntPickModel(const PickQuery* q, const BBox* bounds, MDL3* model, const Mat4
     RaySet(&ray, &q->origin, &q->direction);
     if (!BBoxRayTest(bounds, &ray, 0.0f, kPickRayLength))
         return 0;
-    if (!model || model->numNodes <= 0 || !model->nodes)
+    // A copy-loaded model keeps its triangles only in its buffers, so its bounds are all there is to meet.
+    if (!model || model->numNodes <= 0 || !model->nodes || !model->vertices || !model->indices)
         return 1;
     Vec3 hit;
     return I3dModelRayHit(model, nullptr, &ray, &hit, world) > 0 ? 1 : 0;

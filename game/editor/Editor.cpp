@@ -22,6 +22,13 @@ int IsKeyEvent(const SlInputEvent* e)
 {
     return e->type == SL_KEYDOWN || e->type == SL_KEYUP;
 }
+
+// Presses and the wheel that an open menu over the view takes for itself. The panels lie beside the view,
+// and the interface's own hover state may be a frame behind the pointer.
+int IsPointerPress(const SlInputEvent* e)
+{
+    return e->type == SL_MOUSE0DOWN || e->type == SL_MOUSE1DOWN || e->type == SL_MOUSEWHEEL;
+}
 } // namespace
 
 void GameInstallEditor()
@@ -124,7 +131,13 @@ int Editor::OnInputEvent(SlInputEvent* e)
     if (!e || !mWindow.IsEditMode())
         return 0;
     FollowPointer();
-    if (IsKeyEvent(e) && !UiWantsKeyboard())
+    // Keys typed into an edit line are the line's alone: none of them drops or turns the selection.
+    if ((IsPointerPress(e) && UiPopupOpen()) || (IsKeyEvent(e) && UiWantsKeyboard()))
+    {
+        e->type = SL_NONE;
+        return 0;
+    }
+    if (IsKeyEvent(e))
         mWindow.OnKey((int)e->a, e->type == SL_KEYDOWN);
     return mWindow.OnInputEvent(e);
 }

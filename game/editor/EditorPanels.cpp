@@ -83,10 +83,12 @@ void EditorPanels::Draw(EditorWindow* editor, std::vector<EditorEdit>* edits)
         mShownTreeSelection = editor->TreeSelection();
         mScrollToSelection = 1;
     }
-    DrawMenu(edits);
     DrawSidePanel(editor, edits);
     DrawConsole(editor, edits);
     DrawProperties(editor, edits);
+    // Last: a click on the menu bar first ends an edit line's typing, which would otherwise keep the
+    // menu from seeing that click.
+    DrawMenu(edits);
 }
 
 void EditorPanels::DrawMenu(std::vector<EditorEdit>* edits)

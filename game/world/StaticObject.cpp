@@ -4,6 +4,7 @@
 #include "D3d8.h"
 #include "D3dState.h"
 #include "D3dTransform.h"
+#include "EntDebugDraw.h"
 #include "EntQuery.h"
 #include "I3dModel.h"
 #include "I3dModelDraw.h"
@@ -303,11 +304,10 @@ int StaticBase::Pick(PickQuery* q)
         return 1;
     Mat4 world;
     WorldMatrix(&world);
-    Ray ray = {q->origin, q->direction};
-    Vec3 hit;
-    if (I3dModelRayHit(mModel, nullptr, &ray, &hit, &world) <= 0)
+    BBox box = BoxOf(mWorldBox);
+    if (!EntPickModel(q, &box, mModel, &world))
         return 1;
-    float distance = Vec3Distance(&q->origin, &hit);
+    float distance = Vec3Distance(&q->origin, &mPos);
     if (distance < q->nearestDistance)
     {
         q->nearestDistance = distance;

@@ -175,6 +175,11 @@ int UiWantsKeyboard()
     return gUi.open && ImGui::GetIO().WantCaptureKeyboard;
 }
 
+int UiPopupOpen()
+{
+    return gUi.open && ImGui::GetCurrentContext() && ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId);
+}
+
 int UiMousePos(int* x, int* y)
 {
     if (!gUi.window || SDL_GetMouseFocus() != gUi.window)

@@ -18,6 +18,8 @@ void UiEndFrame();
 // line is being edited).
 int UiWantsMouse();
 int UiWantsKeyboard();
+// A menu or another popup is open: it takes the next press wherever it falls, even over the game view.
+int UiPopupOpen();
 // The cursor in the window's client coordinates; 0 when it is not over the window.
 int UiMousePos(int* x, int* y);
 // 1 while Ctrl is held.

@@ -37,20 +37,26 @@ TEST(EntPickModel, TheRayMustMeetTheBoundsAndThenTheModel)
     {
         const char* what;
         Vec3 origin, direction;
-        int withoutModel, withModel;
+        int withoutModel, withModel, copyLoaded;
     } cases[] = {
-        {"through the square", {0, 0, -10}, {0, 0, 1}, 1, 1},
-        {"through the bounds beside the square", {1.5f, 1.5f, -10}, {0, 0, 1}, 1, 0},
-        {"past the bounds", {5, 0, -10}, {0, 0, 1}, 0, 0},
-        {"away from the bounds", {0, 0, -10}, {0, 0, -1}, 0, 0},
+        {"through the square", {0, 0, -10}, {0, 0, 1}, 1, 1, 1},
+        {"through the bounds beside the square", {1.5f, 1.5f, -10}, {0, 0, 1}, 1, 0, 1},
+        {"past the bounds", {5, 0, -10}, {0, 0, 1}, 0, 0, 0},
+        {"away from the bounds", {0, 0, -10}, {0, 0, -1}, 0, 0, 0},
     };
+    // A copy-loaded model keeps no triangles in memory: only the bounds answer.
+    MDL3* copied = Square();
+    ASSERT_NE(copied, nullptr);
+    I3dModelDropArrays(copied);
     for (const Case& c : cases)
     {
         PickQuery q = {c.origin, c.direction, nullptr, kPickRayLength};
         EXPECT_EQ(EntPickModel(&q, &bounds, nullptr, nullptr), c.withoutModel) << c.what;
         EXPECT_EQ(EntPickModel(&q, &bounds, square, &kMat4Identity), c.withModel) << c.what;
+        EXPECT_EQ(EntPickModel(&q, &bounds, copied, &kMat4Identity), c.copyLoaded) << c.what;
     }
     EXPECT_EQ(EntPickModel(nullptr, &bounds, square, nullptr), 0);
     I3dModelFree(square);
+    I3dModelFree(copied);
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -56,6 +57,12 @@ class PropsTest : public ::testing::Test
         EntFreeNode(mRoot);
         EntClassListDestroy();
         Ent3Base::ResetSharedTerrain();
+    }
+
+    static void StoreLocalBox(StaticObject* prop, const BBox& box)
+    {
+        const float local[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
+        memcpy(prop->mLocalBox, local, sizeof(local));
     }
 
     StaticObject* MakeProp()
@@ -112,6 +119,54 @@ TEST_F(PropsTest, AMissingModelLeavesAUnitBoxThatStillAnswersQueries)
     hidden.hitEnt = nullptr;
     prop->Collide(&hidden);
     EXPECT_EQ(hidden.hitEnt, nullptr) << "a hidden prop is not hit";
+}
+
+// The game loads its models as copies, which keep no triangles in memory: the editor's pick meets the box.
+TEST_F(PropsTest, ACopyLoadedPropIsPickedByItsBoxAndTheNearestWins)
+{
+    MDL3* model = I3dModelCreate(1, 0, 0, 0);
+    ASSERT_NE(model, nullptr);
+    Vec3Set(&model->nodes[0].bounds.min, -1, 0, -1);
+    Vec3Set(&model->nodes[0].bounds.max, 1, 2, 1);
+    I3dModelDropArrays(model);
+    StaticObject* near = MakeProp();
+    StaticObject* far = MakeProp();
+    ASSERT_TRUE(near && far);
+    const float xs[2] = {20.0f, 40.0f};
+    StaticObject* props[2] = {near, far};
+    for (int i = 0; i < 2; ++i)
+    {
+        props[i]->mModel = model;
+        props[i]->mPos = {xs[i], 0.0f, 0.0f};
+        StoreLocalBox(props[i], model->nodes[0].bounds);
+        props[i]->UpdateTransform();
+    }
+    struct Case
+    {
+        const char* what;
+        Vec3 origin, direction;
+        StaticObject* picked;
+    } cases[] = {
+        {"along x through both", {0, 1, 0}, {1, 0, 0}, near},
+        {"back along x through both", {60, 1, 0}, {-1, 0, 0}, far},
+        {"down onto the far one", {40, 50, 0.5f}, {0, -1, 0}, far},
+        {"beside both", {0, 1, 5}, {1, 0, 0}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        PickQuery q = {c.origin, c.direction, nullptr, kPickRayLength};
+        EntSend(far->mNode, EntMsg::Pick, 0, &q);
+        EntSend(near->mNode, EntMsg::Pick, 0, &q);
+        EXPECT_EQ(q.nearest, c.picked ? c.picked->mNode : nullptr) << c.what;
+    }
+    const uint32_t flags = near->GetClassFlags();
+    near->SetClassFlags(flags & ~ENT_CLASS_PICKABLE);
+    PickQuery q = {{0, 1, 0}, {1, 0, 0}, nullptr, kPickRayLength};
+    EntSend(near->mNode, EntMsg::Pick, 0, &q);
+    EXPECT_EQ(q.nearest, nullptr) << "a class that is not pickable";
+    near->SetClassFlags(flags);
+    near->mModel = far->mModel = nullptr;
+    I3dModelFree(model);
 }
 
 TEST_F(PropsTest, ChickensStandOnTheGroundInsideTheirRoamRadius)
