@@ -4,6 +4,7 @@
 #include "D3dDraw.h"
 #include "D3dState.h"
 #include "D3dTransform.h"
+#include "EntDebugDraw.h"
 #include "EntQuery.h"
 #include "EntSearch.h"
 #include "I3dModel.h"
@@ -382,6 +383,16 @@ int Tree::OnHit(EntQuery* q)
     return 0;
 }
 
+// A copy-loaded model keeps no triangles in memory: the ray meets its bounds or nothing.
+int Tree::MeetsCopyLoadedBounds(MDL3* model, const PickQuery* q) const
+{
+    if (!model || model->numNodes < 1 || (model->vertices && model->indices))
+        return 0;
+    BBox box;
+    BBoxTransform(&model->nodes[0].bounds, &mWorld, &box);
+    return EntPickModel(q, &box, model, &mWorld);
+}
+
 int Tree::Pick(PickQuery* q)
 {
     const TreeModelEntry* e = Model();
@@ -389,9 +400,13 @@ int Tree::Pick(PickQuery* q)
         return 1;
     Ray ray = {q->origin, q->direction};
     Vec3 hit;
-    if (I3dModelRayHit(e->model, nullptr, &ray, &hit, &mWorld) <= 0)
+    float distance;
+    if (I3dModelRayHit(e->model, nullptr, &ray, &hit, &mWorld) > 0)
+        distance = Vec3Distance(&q->origin, &hit);
+    else if (MeetsCopyLoadedBounds(e->model, q))
+        distance = Vec3Distance(&q->origin, &mPosition);
+    else
         return 1;
-    float distance = Vec3Distance(&q->origin, &hit);
     if (distance < q->nearestDistance)
     {
         q->nearestDistance = distance;

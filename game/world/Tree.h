@@ -104,6 +104,7 @@ class Tree : public EntClassOf<Tree, Obj3Base>
 
   private:
     const TreeModelEntry* Model() const;
+    int MeetsCopyLoadedBounds(MDL3* model, const PickQuery* q) const;
     void SnapToWater();
     int FreeAll();
 };

@@ -2,6 +2,7 @@
 #include "Tree.h"
 #include "EntClass.h"
 #include "EntNull.h"
+#include "EntQuery.h"
 #include "I3dModel.h"
 #include "SlText.h"
 #include "TerrainGrid.h"
@@ -114,6 +115,55 @@ TEST(TreeTest, ATreeThatSnapsToWaterStandsJustAboveTheWaterLevel)
     tree->UpdateTransform();
     EXPECT_FLOAT_EQ(tree->mPosition.y, 3.15f);
     EXPECT_FLOAT_EQ(tree->mWorld.m[3][1], 3.15f);
+
+    I3dModelFree(e->model);
+    e->model = nullptr;
+    EntFreeNode(root);
+    EntClassListDestroy();
+    SlTextUnload();
+}
+// The game loads its models as copies, which keep no triangles in memory: the editor's pick meets the
+// model's bounds, and the nearer tree wins whichever is asked first.
+TEST(TreeTest, ACopyLoadedTreeIsPickedByItsBounds)
+{
+    ASSERT_EQ(EntClassListCreate(), 0);
+    ASSERT_EQ(EntNull::Register(nullptr), 0);
+    ASSERT_EQ(Tree::Register(nullptr), 0);
+    const std::string text = "[Tree]\nmodel000.model=Oak.md3\n";
+    ASSERT_EQ(SlTextLoadBuffer("Entities.ini", text.data(), (int)text.size()), 0);
+    ASSERT_EQ(SlTextSetSection("Tree"), 0);
+    TreeModelEntry* e = Tree::Entry(0);
+    ASSERT_EQ(Tree::ReadSpec(0, &e->spec), 0);
+    e->model = I3dModelCreate(1, 0, 0, 0);
+    ASSERT_NE(e->model, nullptr);
+    // Modelled standing along z: a 12-unit box about the foot, whichever way the upright turn takes it.
+    Vec3Set(&e->model->nodes[0].bounds.min, -1, -1, -6);
+    Vec3Set(&e->model->nodes[0].bounds.max, 1, 1, 6);
+    I3dModelDropArrays(e->model);
+
+    Ent* root = EntCreate("EntNull", nullptr, 0, nullptr, nullptr);
+    Tree* trees[2] = {};
+    const float xs[2] = {100, 120};
+    for (int i = 0; i < 2; ++i)
+    {
+        Ent* node = EntCreate("Tree", root, 0, nullptr, nullptr);
+        ASSERT_NE(node, nullptr);
+        trees[i] = static_cast<Tree*>(node->object);
+        Vec3 pos = {xs[i], 0, 50};
+        trees[i]->SetPos(&pos);
+        trees[i]->mModelId = 0;
+        trees[i]->UpdateTransform();
+    }
+    for (int order = 0; order < 2; ++order)
+    {
+        PickQuery q = {{40, 2, 50}, {1, 0, 0}, nullptr, kPickRayLength};
+        EntSend(trees[order]->mNode, EntMsg::Pick, 0, &q);
+        EntSend(trees[1 - order]->mNode, EntMsg::Pick, 0, &q);
+        EXPECT_EQ(q.nearest, trees[0]->mNode) << "order " << order;
+    }
+    PickQuery above = {{40, 20, 50}, {1, 0, 0}, nullptr, kPickRayLength};
+    EntSend(trees[0]->mNode, EntMsg::Pick, 0, &above);
+    EXPECT_EQ(above.nearest, nullptr) << "over the crown";
 
     I3dModelFree(e->model);
     e->model = nullptr;
