@@ -4,6 +4,7 @@
 #include "D3dState.h"
 #include "Dx8Kernel.h"
 #include "TestRequire.h"
+#include "TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@
 
 constexpr int kKernelTestWidth = 64;
 constexpr int kKernelTestHeight = 48;
-
-inline LRESULT CALLBACK D3dKernelTestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 class D3dDeviceFixture : public ::testing::Test
 {
@@ -29,18 +25,8 @@ class D3dDeviceFixture : public ::testing::Test
     {
         setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
         TB_REQUIRE(Win32HasDisplay(), "no display");
-        WNDCLASSEX wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = D3dKernelTestProc;
-        wc.lpszClassName = "D3dKernelTest";
-        RegisterClassEx(&wc);
-        RECT frame = {0, 0, kKernelTestWidth, kKernelTestHeight};
-        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-        mHwnd = CreateWindowEx(0, "D3dKernelTest", "kernel test", WS_OVERLAPPEDWINDOW, 0, 0,
-                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr,
-                               nullptr);
+        mHwnd = testwindow::Open("D3dKernelTest", "kernel test", kKernelTestWidth, kKernelTestHeight);
         ASSERT_NE(mHwnd, nullptr);
-        ShowWindow(mHwnd, SW_SHOW);
         char dir[] = "/tmp/d3dkernelXXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         mDir = dir;

@@ -11,8 +11,10 @@
 #include "I3dTexFormat.h"
 #include "I3dTexTable.h"
 #include "ImageTestSupport.h"
+#include "KernelDevice.h"
 #include "Mat4View.h"
 #include "TestRequire.h"
+#include "TestWindow.h"
 
 #include <cstdlib>
 
@@ -103,11 +105,6 @@ inline void AppendDxt5Solid(Bytes* out, uint16_t colour565, uint8_t alpha, size_
     }
 }
 
-inline LRESULT CALLBACK TexTestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 constexpr int SCREEN_W = 64;
 constexpr int SCREEN_H = 48;
 
@@ -124,42 +121,14 @@ class DeviceTest : public imagetest::ScratchTest
         ScratchTest::SetUp();
         setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
         TB_REQUIRE(Win32HasDisplay(), "no display");
-        WNDCLASSEX wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = TexTestProc;
-        wc.lpszClassName = "TexTest";
-        RegisterClassEx(&wc);
-        RECT frame = {0, 0, SCREEN_W, SCREEN_H};
-        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-        mHwnd =
-            CreateWindowEx(0, "TexTest", "texture test", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
-                           frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+        mHwnd = testwindow::Open("TexTest", "texture test", SCREEN_W, SCREEN_H);
         ASSERT_NE(mHwnd, nullptr);
-        ShowWindow(mHwnd, SW_SHOW);
-        ASSERT_EQ(D3dInit(), 0);
-        ASSERT_EQ(I3dTexCreateTable(I3D_TEX_TABLE_SIZE), 0);
-        ASSERT_EQ(
-            D3dCreateDevice(0, mHwnd, 1, SCREEN_W, SCREEN_H, D3DFMT_X8R8G8B8, D3D_DEVICE_LOCKABLE_BACKBUFFER),
-            0);
-        I3dTexResetFormatMap();
-        D3dForgetBufferBindings();
-        D3dSetDynamicVb(D3dVbCreate(D3D_BUFFER_DYNAMIC, VTX_FORMAT_DYNAMIC, D3D_DYNAMIC_VB_VERTICES));
-        D3dSetDynamicIb(D3dIbCreate(D3D_BUFFER_DYNAMIC, D3D_DYNAMIC_IB_INDICES));
-        ASSERT_NE(D3dGetDynamicVb(), nullptr);
-        ASSERT_NE(D3dGetDynamicIb(), nullptr);
+        ASSERT_EQ(kerneldevice::Open(mHwnd, SCREEN_W, SCREEN_H), 0);
     }
 
     void TearDown() override
     {
-        if (D3dScreen.device)
-        {
-            D3dFreeDynamicBuffers();
-            D3dForgetBufferBindings();
-            I3dTexFreeTable();
-            D3dShutdown();
-        }
-        if (mHwnd)
-            DestroyWindow(mHwnd);
+        kerneldevice::Close(mHwnd);
         ScratchTest::TearDown();
     }
 

@@ -11,9 +11,11 @@
 #include "Dx8Kernel.h"
 #include "I3dTexFormat.h"
 #include "I3dTexTable.h"
+#include "KernelDevice.h"
 #include "Mat4View.h"
 #include "SlLog.h"
 #include "TestRequire.h"
+#include "TestWindow.h"
 #include "TextFont.h"
 
 #include <gtest/gtest.h>
@@ -159,11 +161,6 @@ inline void WriteBytes(const std::string& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
 }
 
-inline LRESULT CALLBACK FontTestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 constexpr int kScreenW = 128;
 constexpr int kScreenH = 96;
 
@@ -196,15 +193,7 @@ class FontTest : public ::testing::Test
 
     void TearDown() override
     {
-        if (D3dScreen.device)
-        {
-            D3dFreeDynamicBuffers();
-            D3dForgetBufferBindings();
-            I3dTexFreeTable();
-            D3dShutdown();
-        }
-        if (mHwnd)
-            DestroyWindow(mHwnd);
+        kerneldevice::Close(mHwnd);
         SlLogSetMask(mSavedMask);
         SlLogSetOutputs(mSavedOutputs);
         SlLogSetFile(mSavedFile.c_str());
@@ -215,29 +204,9 @@ class FontTest : public ::testing::Test
     void OpenDevice()
     {
         TB_REQUIRE(Win32HasDisplay(), "no display");
-        WNDCLASSEX wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = FontTestProc;
-        wc.lpszClassName = "FontTest";
-        RegisterClassEx(&wc);
-        RECT frame = {0, 0, kScreenW, kScreenH};
-        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-        mHwnd =
-            CreateWindowEx(0, "FontTest", "font test", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
-                           frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+        mHwnd = testwindow::Open("FontTest", "font test", kScreenW, kScreenH);
         ASSERT_NE(mHwnd, nullptr);
-        ShowWindow(mHwnd, SW_SHOW);
-        ASSERT_EQ(D3dInit(), 0);
-        ASSERT_EQ(I3dTexCreateTable(I3D_TEX_TABLE_SIZE), 0);
-        ASSERT_EQ(
-            D3dCreateDevice(0, mHwnd, 1, kScreenW, kScreenH, D3DFMT_X8R8G8B8, D3D_DEVICE_LOCKABLE_BACKBUFFER),
-            0);
-        I3dTexResetFormatMap();
-        D3dForgetBufferBindings();
-        D3dSetDynamicVb(D3dVbCreate(D3D_BUFFER_DYNAMIC, VTX_FORMAT_DYNAMIC, D3D_DYNAMIC_VB_VERTICES));
-        D3dSetDynamicIb(D3dIbCreate(D3D_BUFFER_DYNAMIC, D3D_DYNAMIC_IB_INDICES));
-        ASSERT_NE(D3dGetDynamicVb(), nullptr);
-        ASSERT_NE(D3dGetDynamicIb(), nullptr);
+        ASSERT_EQ(kerneldevice::Open(mHwnd, kScreenW, kScreenH), 0);
     }
 
     std::string Path(const std::string& name) const { return mDir + "/" + name; }

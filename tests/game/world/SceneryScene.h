@@ -15,6 +15,7 @@
 #include "I3dLight.h"
 #include "I3dTexFormat.h"
 #include "I3dTexTable.h"
+#include "KernelDevice.h"
 #include "LocalRain.h"
 #include "Particles.h"
 #include "SkyBox.h"
@@ -22,55 +23,25 @@
 #include "Sun.h"
 #include "SwitchNode.h"
 #include "Terrain2.h"
+#include "TestWindow.h"
 #include "Tree.h"
 #include "Water.h"
 
 namespace scenery
 {
-inline LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 // A shown window of a w x h client area with the device, the texture table, the shared buffers and the
 // lights on it; NULL when any of them fails.
 inline HWND OpenDevice(int w, int h)
 {
-    WNDCLASSEX wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = "SceneryFrame";
-    RegisterClassEx(&wc);
-    RECT frame = {0, 0, w, h};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND hwnd =
-        CreateWindowEx(0, "SceneryFrame", "scenery", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
-                       frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
-    if (!hwnd)
-        return nullptr;
-    ShowWindow(hwnd, SW_SHOW);
-    if (D3dInit() != 0 || I3dTexCreateTable(I3D_TEX_TABLE_SIZE) != 0 ||
-        D3dCreateDevice(0, hwnd, 1, w, h, D3DFMT_X8R8G8B8, D3D_DEVICE_LOCKABLE_BACKBUFFER) != 0)
-        return hwnd;
-    I3dTexResetFormatMap();
-    D3dForgetBufferBindings();
-    D3dSetDynamicVb(D3dVbCreate(D3D_BUFFER_DYNAMIC, VTX_FORMAT_DYNAMIC, D3D_DYNAMIC_VB_VERTICES));
-    D3dSetDynamicIb(D3dIbCreate(D3D_BUFFER_DYNAMIC, D3D_DYNAMIC_IB_INDICES));
-    I3dLightCreateTable(I3D_NUM_LIGHTS);
+    HWND hwnd = testwindow::Open("SceneryFrame", "scenery", w, h);
+    if (hwnd && kerneldevice::Open(hwnd, w, h) == 0)
+        I3dLightCreateTable(I3D_NUM_LIGHTS);
     return hwnd;
 }
 
 inline void CloseDevice(HWND hwnd)
 {
-    if (D3dScreen.device)
-    {
-        D3dFreeDynamicBuffers();
-        D3dForgetBufferBindings();
-        I3dTexFreeTable();
-        D3dShutdown();
-    }
-    if (hwnd)
-        DestroyWindow(hwnd);
+    kerneldevice::Close(hwnd);
 }
 
 // 0, or -1 when a class does not register.

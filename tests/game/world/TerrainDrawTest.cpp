@@ -10,11 +10,13 @@
 #include "EntSearch.h"
 #include "I3dTexFormat.h"
 #include "I3dTexTable.h"
+#include "KernelDevice.h"
 #include "Mat4View.h"
 #include "Terrain2.h"
 #include "TerrainDetail.h"
 #include "TerrainTestSupport.h"
 #include "TestRequire.h"
+#include "TestWindow.h"
 #include "WorldManager.h"
 
 #include <algorithm>
@@ -30,11 +32,6 @@ constexpr float kGround = 10.0f;
 constexpr float kUnitsPerPixel = 1.25f;
 constexpr int kTileTexels = 8;
 constexpr int kDetailGrey = 160;
-
-LRESULT CALLBACK DrawTestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 // Texel (x, y) of the tile, y from the top row.
 uint32_t TileColour(int x, int y)
@@ -55,27 +52,9 @@ class TerrainDrawTest : public terraintest::ScratchTest
     {
         ScratchTest::SetUp();
         TB_REQUIRE(Win32HasDisplay(), "no display");
-        WNDCLASSEX wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = DrawTestProc;
-        wc.lpszClassName = "TerrainDrawTest";
-        RegisterClassEx(&wc);
-        RECT frame = {0, 0, kScreenW, kScreenH};
-        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-        mHwnd = CreateWindowEx(0, "TerrainDrawTest", "terrain", WS_OVERLAPPEDWINDOW, 0, 0,
-                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr,
-                               nullptr);
+        mHwnd = testwindow::Open("TerrainDrawTest", "terrain", kScreenW, kScreenH);
         ASSERT_NE(mHwnd, nullptr);
-        ShowWindow(mHwnd, SW_SHOW);
-        ASSERT_EQ(D3dInit(), 0);
-        ASSERT_EQ(I3dTexCreateTable(I3D_TEX_TABLE_SIZE), 0);
-        ASSERT_EQ(
-            D3dCreateDevice(0, mHwnd, 1, kScreenW, kScreenH, D3DFMT_X8R8G8B8, D3D_DEVICE_LOCKABLE_BACKBUFFER),
-            0);
-        I3dTexResetFormatMap();
-        D3dForgetBufferBindings();
-        D3dSetDynamicVb(D3dVbCreate(D3D_BUFFER_DYNAMIC, VTX_FORMAT_DYNAMIC, D3D_DYNAMIC_VB_VERTICES));
-        D3dSetDynamicIb(D3dIbCreate(D3D_BUFFER_DYNAMIC, D3D_DYNAMIC_IB_INDICES));
+        ASSERT_EQ(kerneldevice::Open(mHwnd, kScreenW, kScreenH), 0);
         WriteData();
         Ent3Base::ResetSharedTerrain();
         ASSERT_EQ(EntClassListCreate(), 0);
@@ -93,15 +72,7 @@ class TerrainDrawTest : public terraintest::ScratchTest
         if (mReady)
             EntClassListDestroy();
         Ent3Base::ResetSharedTerrain();
-        if (D3dScreen.device)
-        {
-            D3dFreeDynamicBuffers();
-            D3dForgetBufferBindings();
-            I3dTexFreeTable();
-            D3dShutdown();
-        }
-        if (mHwnd)
-            DestroyWindow(mHwnd);
+        kerneldevice::Close(mHwnd);
         ScratchTest::TearDown();
     }
 

@@ -12,10 +12,12 @@
 #include "EntDebugDraw.h"
 #include "EntWalk.h"
 #include "I3dShapes.h"
+#include "KernelDevice.h"
 #include "Mat4View.h"
 #include "PhysObject.h"
 #include "PhysWorld.h"
 #include "TestRequire.h"
+#include "TestWindow.h"
 #include "TrackZone.h"
 
 #include <cstdio>
@@ -26,11 +28,6 @@ namespace
 constexpr int kScreenW = 96;
 constexpr int kScreenH = 64;
 constexpr uint32_t kWhite = 0xffffffff;
-
-LRESULT CALLBACK WorldDrawProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 void ScreenStates(uint32_t argb)
 {
@@ -103,25 +100,9 @@ class WorldDrawTest : public WorldFixture
     {
         WorldFixture::SetUp();
         TB_REQUIRE(Win32HasDisplay(), "no display");
-        WNDCLASSEX wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = WorldDrawProc;
-        wc.lpszClassName = "WorldDrawTest";
-        RegisterClassEx(&wc);
-        RECT frame = {0, 0, kScreenW, kScreenH};
-        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-        mHwnd =
-            CreateWindowEx(0, "WorldDrawTest", "world", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
-                           frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+        mHwnd = testwindow::Open("WorldDrawTest", "world", kScreenW, kScreenH);
         ASSERT_NE(mHwnd, nullptr);
-        ShowWindow(mHwnd, SW_SHOW);
-        ASSERT_EQ(D3dInit(), 0);
-        ASSERT_EQ(
-            D3dCreateDevice(0, mHwnd, 1, kScreenW, kScreenH, D3DFMT_X8R8G8B8, D3D_DEVICE_LOCKABLE_BACKBUFFER),
-            0);
-        D3dForgetBufferBindings();
-        D3dSetDynamicVb(D3dVbCreate(D3D_BUFFER_DYNAMIC, VTX_FORMAT_DYNAMIC, D3D_DYNAMIC_VB_VERTICES));
-        D3dSetDynamicIb(D3dIbCreate(D3D_BUFFER_DYNAMIC, D3D_DYNAMIC_IB_INDICES));
+        ASSERT_EQ(kerneldevice::Open(mHwnd, kScreenW, kScreenH), 0);
         ASSERT_EQ(I3dShapesCreate(), 0);
         ASSERT_EQ(DrawCamera::Register(nullptr), 0);
         ASSERT_EQ(ShadowCaster::Register(nullptr), 0);
@@ -141,14 +122,7 @@ class WorldDrawTest : public WorldFixture
     {
         if (mReady)
             I3dShapesRelease();
-        if (D3dScreen.device)
-        {
-            D3dFreeDynamicBuffers();
-            D3dForgetBufferBindings();
-            D3dShutdown();
-        }
-        if (mHwnd)
-            DestroyWindow(mHwnd);
+        kerneldevice::Close(mHwnd);
         WorldFixture::TearDown();
     }
 

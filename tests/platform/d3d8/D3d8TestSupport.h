@@ -4,6 +4,7 @@
 #include "D3d8.h"
 #include "D3dx8.h"
 #include "TestRequire.h"
+#include "TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,6 @@ struct LitVertex
     float nx, ny, nz;
 };
 constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL;
-
-inline LRESULT CALLBACK D3d8TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, message, wParam, lParam);
-}
 
 inline D3DMATRIX D3d8TestIdentity()
 {
@@ -81,18 +77,8 @@ class D3d8DeviceTest : public ::testing::Test
     {
         setenv("TURFBLITZ_MESSAGEBOX", "stderr", 1);
         TB_REQUIRE(Win32HasDisplay(), "no display");
-        WNDCLASSEX wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = D3d8TestProc;
-        wc.lpszClassName = "D3d8Test";
-        RegisterClassEx(&wc);
-        RECT frame = {0, 0, kTestWidth, kTestHeight};
-        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-        mHwnd =
-            CreateWindowEx(0, "D3d8Test", "d3d8 test", WS_OVERLAPPEDWINDOW, 0, 0, frame.right - frame.left,
-                           frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+        mHwnd = testwindow::Open("D3d8Test", "d3d8 test", kTestWidth, kTestHeight);
         ASSERT_NE(mHwnd, nullptr);
-        ShowWindow(mHwnd, SW_SHOW);
         mD3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(mD3d, nullptr);
         mParams.BackBufferWidth = kTestWidth;
