@@ -267,17 +267,7 @@ TEST_F(EditorEndToEndTest, PickChangeUndoDragChangeSaveLeaveAndRestart)
     WriteConfig(Config(233));
     Start();
     ASSERT_FALSE(mWindow.empty());
-    ASSERT_TRUE(WaitForScreen("editor-again-1-logos", IsLogos));
-    Keys("Return");
-    ASSERT_TRUE(WaitForScreen("editor-again-2-warning", IsWarning));
-    Keys("Return");
-    ASSERT_TRUE(WaitForScreen("editor-again-3-title", IsTitle));
-    Keys("Return");
-    ASSERT_TRUE(
-        WaitForScreen("editor-again-4-choose-profile", [](const Shot& s)
-                      { return s.Bright(240, 135, 420, 160) > 20 && s.Bright(120, 70, 520, 110) > 100; }));
-    Keys("Return");
-    ASSERT_TRUE(WaitForScreen("editor-again-5-main-menu", IsMainMenu));
+    ReachMainMenuWithSavedProfile("editor-again");
     PracticeInEditorMode("editor-again-6");
     Click(398, 264);
     ASSERT_TRUE(WaitForScreen("editor-again-7-picked", HasPropertyTitle));

@@ -53,6 +53,12 @@ inline bool IsFirstProfile(const Shot& s)
     return s.Bright(120, 70, 520, 110) > 100 && s.Near(480, 210, 0xE0B090, 40);
 }
 
+// The profile list's one name at the top of the list and the title row.
+inline bool IsChooseProfile(const Shot& s)
+{
+    return s.Bright(240, 135, 420, 160) > 20 && s.Bright(120, 70, 520, 110) > 100;
+}
+
 inline bool IsKeyboard(const Shot& s)
 {
     // The "Done" key's backdrop and the bright labels of the first row of keys.
@@ -239,6 +245,21 @@ class ProgramUnderXTest : public ::testing::Test
         Keys(typed);
         Keys("Return");
         ASSERT_TRUE(WaitForScreen(prefix + "-6-main-menu", IsMainMenu));
+    }
+
+    // From the logos of a later start to the main menu through the profile list, whose first profile is
+    // chosen.
+    void ReachMainMenuWithSavedProfile(const std::string& prefix)
+    {
+        ASSERT_TRUE(WaitForScreen(prefix + "-1-logos", IsLogos));
+        Keys("Return");
+        ASSERT_TRUE(WaitForScreen(prefix + "-2-warning", IsWarning));
+        Keys("Return");
+        ASSERT_TRUE(WaitForScreen(prefix + "-3-title", IsTitle));
+        Keys("Return");
+        ASSERT_TRUE(WaitForScreen(prefix + "-4-choose-profile", IsChooseProfile));
+        Keys("Return");
+        ASSERT_TRUE(WaitForScreen(prefix + "-5-main-menu", IsMainMenu));
     }
 
     std::string mProgram, mFolder, mSaves, mWindow, mRuntime;

@@ -134,8 +134,7 @@ class SeasonFromTheMenusTest : public ProgramUnderXTest
         Keys("Return");
         ASSERT_TRUE(See("title", IsTitle));
         Keys("Return");
-        ASSERT_TRUE(See("choose-profile", [](const Shot& s)
-                        { return s.Bright(240, 135, 420, 160) > 20 && s.Bright(120, 70, 520, 110) > 100; }));
+        ASSERT_TRUE(See("choose-profile", IsChooseProfile));
         Keys("Return");
         ASSERT_TRUE(See("main-menu", IsMainMenu));
     }

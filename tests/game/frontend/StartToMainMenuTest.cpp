@@ -51,21 +51,7 @@ TEST_F(StartToMainMenuTest, AFirstProfileTypedOnTheKeyboardThenASecondStartThrou
 
     Start();
     ASSERT_FALSE(mWindow.empty());
-    ASSERT_TRUE(WaitForScreen("again-1-logos", IsLogos));
-    Keys("Return");
-    ASSERT_TRUE(WaitForScreen("again-2-warning", IsWarning));
-    Keys("Return");
-    ASSERT_TRUE(WaitForScreen("again-3-title", IsTitle));
-    Keys("Return");
-    ASSERT_TRUE(WaitForScreen("again-4-choose-profile",
-                              [](const Shot& s)
-                              {
-                                  // The list's one name at the top of the list and the title row.
-                                  return s.Bright(240, 135, 420, 160) > 20 &&
-                                         s.Bright(120, 70, 520, 110) > 100;
-                              }));
-    Keys("Return");
-    ASSERT_TRUE(WaitForScreen("again-5-main-menu", IsMainMenu));
+    ReachMainMenuWithSavedProfile("again");
     Keys("Up Return");
     EXPECT_EQ(WaitForExit(), 0);
 }

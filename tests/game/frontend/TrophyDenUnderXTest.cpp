@@ -47,12 +47,6 @@ int CaptionLines(const Shot& s)
     return (s.Bright(200, 345, 440, 372) > 20) + (s.Bright(200, 372, 440, 400) > 20);
 }
 
-// The list's one name at the top of the list and the title row.
-bool IsChooseProfile(const Shot& s)
-{
-    return s.Bright(240, 135, 420, 160) > 20 && s.Bright(120, 70, 520, 110) > 100;
-}
-
 // A page of entries along the arc, with no trophy in the middle of the screen.
 bool IsMenuPage(const Shot& s)
 {
@@ -79,20 +73,6 @@ class TrophyDenUnderXTest : public ProgramUnderXTest
         profile.Encode(image.data());
         std::filesystem::create_directories(mSaves + "Ada");
         testfiles::WriteFile(mSaves + "Ada/Profile.dat", std::string(image.begin(), image.end()));
-    }
-
-    // A start with the saved profile, through the profile list, to the main menu.
-    void ReachMainMenuWithSavedProfile(const std::string& prefix)
-    {
-        ASSERT_TRUE(WaitForScreen(prefix + "-1-logos", IsLogos));
-        Keys("Return");
-        ASSERT_TRUE(WaitForScreen(prefix + "-2-warning", IsWarning));
-        Keys("Return");
-        ASSERT_TRUE(WaitForScreen(prefix + "-3-title", IsTitle));
-        Keys("Return");
-        ASSERT_TRUE(WaitForScreen(prefix + "-4-choose-profile", IsChooseProfile));
-        Keys("Return");
-        ASSERT_TRUE(WaitForScreen(prefix + "-5-main-menu", IsMainMenu));
     }
 };
 
