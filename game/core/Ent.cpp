@@ -5,12 +5,73 @@
 #include "EntMsg.h"
 
 #include <new>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TB_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TB_ASAN 1
+#endif
+#endif
+#ifdef TB_ASAN
+#include <sanitizer/asan_interface.h>
+#define TB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define TB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define TB_POISON(p, n) ((void)(p), (void)(n))
+#define TB_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace
 {
 int gPendingCount = 0;
 uint64_t gFreedCount = 0;
 EntWalkFrame* gTopFrame = nullptr;
+uint64_t gLastSerial = 0;
+
+std::unordered_map<uint64_t, Ent*>& LiveNodes()
+{
+    static std::unordered_map<uint64_t, Ent*> nodes;
+    return nodes;
+}
+
+// Freed nodes are kept and handed out again, the last freed first, in every build: a holder that takes a
+// node's address for its identity then fails in the sanitizer build as it does in the others. A kept
+// node is poisoned there, so reading it before it is reused is still reported.
+std::vector<void*>& SpareNodes()
+{
+    static std::vector<void*> spare;
+    return spare;
+}
+
+Ent* NewNode(EntClass* cls)
+{
+    void* block = nullptr;
+    if (!SpareNodes().empty())
+    {
+        block = SpareNodes().back();
+        SpareNodes().pop_back();
+        TB_UNPOISON(block, sizeof(Ent));
+    }
+    else
+        block = ::operator new(sizeof(Ent), std::nothrow);
+    if (!block)
+        return nullptr;
+    Ent* e = new (block) Ent{cls, 0, cls->proc, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+    e->serial = ++gLastSerial;
+    LiveNodes().emplace(e->serial, e);
+    return e;
+}
+
+void DeleteNode(Ent* e)
+{
+    LiveNodes().erase(e->serial);
+    e->~Ent();
+    SpareNodes().push_back(e);
+    TB_POISON(e, sizeof(Ent));
+}
 
 void FreeSubtree(Ent* e);
 
@@ -28,7 +89,7 @@ void FreeOne(Ent* e)
     if (e->dead > 0)
         --gPendingCount;
     ++gFreedCount;
-    delete e;
+    DeleteNode(e);
 }
 
 // Children first; an object still held is destroyed before its node goes. A Destroy handler may
@@ -78,7 +139,7 @@ Ent* EntCreate(const char* className, Ent* parent, intptr_t a, void* p, void* q)
     EntClass* cls = EntFindClassRecord(className);
     if (!cls)
         return nullptr;
-    Ent* e = new (std::nothrow) Ent{cls, 0, cls->proc, nullptr, nullptr, nullptr, nullptr, nullptr};
+    Ent* e = NewNode(cls);
     if (!e)
         return nullptr;
     if (parent)
@@ -122,6 +183,12 @@ int EntPendingCount()
 uint64_t EntFreedCount()
 {
     return gFreedCount;
+}
+
+Ent* EntFindSerial(uint64_t serial)
+{
+    auto found = LiveNodes().find(serial);
+    return found == LiveNodes().end() ? nullptr : found->second;
 }
 
 void EntPurge(Ent* e)

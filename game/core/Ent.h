@@ -25,6 +25,9 @@ struct Ent
     Ent* next;
     Ent* firstChild;
     void* object;
+    // Taken when the node is made and never given to another, so a holder can tell this node from one
+    // made later at the same address.
+    uint64_t serial;
 };
 
 // NULL when no class has the name, or when Create fails (the node is then dead: freed at once when it
@@ -42,6 +45,8 @@ int EntPendingCount();
 // Nodes freed since the program started: a pointer to a node found while the count was n stays valid
 // while the count is still n.
 uint64_t EntFreedCount();
+// The live node made with this serial, else NULL (never made, or freed since).
+Ent* EntFindSerial(uint64_t serial);
 // Frees every dead node of the subtree, children before parents. The live descendants of a dead node
 // are destroyed with it.
 void EntPurge(Ent* e);

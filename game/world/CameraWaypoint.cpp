@@ -126,12 +126,12 @@ int CameraWaypoint::Start()
 
 CameraWaypoint* CameraWaypoint::Next()
 {
-    return FromNode(mNext.Get(mNode));
+    return FromNode(mNext.Get());
 }
 
 CameraWaypoint* CameraWaypoint::Prev()
 {
-    return FromNode(mPrev.Get(mNode));
+    return FromNode(mPrev.Get());
 }
 
 int CameraWaypoint::UpdateTransform()

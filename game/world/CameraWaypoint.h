@@ -88,7 +88,7 @@ class WaypointCamera : public EntClassOf<WaypointCamera, Ent3Base>
     void SetWaypoint(const char* name);
     void Pause() { mRunning = 0; }
     void StepWaypoint(int forward);
-    CameraWaypoint* Current() { return CameraWaypoint::FromNode(mCurrent.Get(mNode)); }
+    CameraWaypoint* Current() { return CameraWaypoint::FromNode(mCurrent.Get()); }
 
     int32_t mRunning = 0;
     int32_t mStarted = 0;

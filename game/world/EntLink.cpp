@@ -2,43 +2,28 @@
 
 #include "Obj3Base.h"
 
-namespace
-{
-int InTree(const Ent* root, const Ent* e)
-{
-    for (const Ent* n = root; n; n = n->next)
-    {
-        if (n == e || InTree(n->firstChild, e))
-            return 1;
-    }
-    return 0;
-}
-} // namespace
-
 void EntLink::Set(Ent* e)
 {
     node = e;
-    freedCount = EntFreedCount();
+    serial = e ? e->serial : 0;
 }
 
-Ent* EntLink::Get(Ent* from)
+Ent* EntLink::Get()
 {
     if (!node)
         return nullptr;
-    if (freedCount != EntFreedCount())
+    if (EntFindSerial(serial) != node)
     {
-        Ent* root = from ? EntRoot(from) : nullptr;
-        if (!root || !(root == node || InTree(root->firstChild, node)))
-            node = nullptr;
-        freedCount = EntFreedCount();
+        Set(nullptr);
+        return nullptr;
     }
-    if (node && (node->dead || !node->object))
+    if (node->dead || !node->object)
         return nullptr;
     return node;
 }
 
-Obj3Base* EntLink::Object(Ent* from)
+Obj3Base* EntLink::Object()
 {
-    Ent* e = Get(from);
+    Ent* e = Get();
     return e ? static_cast<Obj3Base*>(e->object) : nullptr;
 }

@@ -1,5 +1,5 @@
-// A reference to another entity that never dangles: while no node has been freed since it was taken it is
-// used as it is, and after a free it is kept only when the node is still found in the tree.
+// A reference to another entity that never dangles: it holds the node with its serial, and a node freed
+// since, or another made later at the freed node's address, is not taken for it.
 #pragma once
 
 #include "Ent.h"
@@ -11,10 +11,10 @@ class Obj3Base;
 struct EntLink
 {
     Ent* node = nullptr;
-    uint64_t freedCount = 0;
+    uint64_t serial = 0;
 
     void Set(Ent* e);
-    // The node while it is alive and in root's tree (root: the tree of from), else NULL (and forgotten).
-    Ent* Get(Ent* from);
-    Obj3Base* Object(Ent* from);
+    // The node while it lives and is not marked dead, else NULL (a freed node is forgotten).
+    Ent* Get();
+    Obj3Base* Object();
 };

@@ -222,7 +222,7 @@ int TrackCameraDir::Start()
 
 TrackCamera* TrackCameraDir::CurrentCamera()
 {
-    return TrackCamera::FromNode(mCurrent.Get(mNode));
+    return TrackCamera::FromNode(mCurrent.Get());
 }
 
 TrackCamera* TrackCameraDir::BestCamera(const Vec3* p)
@@ -290,7 +290,7 @@ void TrackCameraDir::Cut(TrackCamera* previous, TrackCamera* next)
     if (!next)
         return;
     const Vec3 lift = {0.0f, kDirectorTargetLift, 0.0f};
-    next->SetTarget(mFollowed.Get(mNode));
+    next->SetTarget(mFollowed.Get());
     next->SetTargetOffset(&lift);
     next->SetZoomDelay(SlRandFloatRange(0.0f, kDirectorZoomDelayMax));
     next->SetZoomRate(SlRandFloatRange(kDirectorZoomRateMin, kDirectorZoomRateMax));
@@ -300,7 +300,7 @@ void TrackCameraDir::Cut(TrackCamera* previous, TrackCamera* next)
 
 int TrackCameraDir::Update(float dt, int)
 {
-    Ent* followed = mFollowed.Get(mNode);
+    Ent* followed = mFollowed.Get();
     if (!followed)
         return 1;
     mSwitchTimer -= dt;
@@ -309,7 +309,7 @@ int TrackCameraDir::Update(float dt, int)
     TrackCamera* previous = CurrentCamera();
     PickFollowed();
     Vec3 at;
-    EntityPosition(mFollowed.Get(mNode), &at);
+    EntityPosition(mFollowed.Get(), &at);
     TrackCamera* next = BestCamera(&at);
     if (next == previous)
     {

@@ -49,7 +49,7 @@ class TrackCamera : public EntClassOf<TrackCamera, Ent3Base>
     void SetHomeYaw(float yaw);
     float GetHomeYaw() const { return mHomeYaw; }
     void SetTarget(Ent* target) { mTarget.Set(target); }
-    Ent* GetTarget() { return mTarget.Get(mNode); }
+    Ent* GetTarget() { return mTarget.Get(); }
     void SetZoomDelay(float seconds) { mZoomDelay = seconds; }
     void SetZoomRate(float rate) { mZoomRate = rate; }
     void SetTargetOffset(const Vec3* offset) { mTargetOffset = *offset; }

@@ -27,8 +27,8 @@ class WptFollower : public EntClassOf<WptFollower, StaticBase>
     int UpdateTransform() override;
     int Render() override;
 
-    CameraWaypoint* Current() { return CameraWaypoint::FromNode(mCurrent.Get(mNode)); }
-    CameraWaypoint* NextWaypoint() { return CameraWaypoint::FromNode(mNext.Get(mNode)); }
+    CameraWaypoint* Current() { return CameraWaypoint::FromNode(mCurrent.Get()); }
+    CameraWaypoint* NextWaypoint() { return CameraWaypoint::FromNode(mNext.Get()); }
 
     float mVisDist = kFollowerVisDist;
     char mInitWaypoint[kEntNameSize] = {};

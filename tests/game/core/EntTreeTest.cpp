@@ -128,6 +128,24 @@ TEST_F(EntTreeTest, TheFreedCountGrowsWithEveryFreedNode)
     EXPECT_EQ(EntFreedCount(), before + 2);
 }
 
+// A freed node's memory is taken again by the next node made, in every build; only its serial tells the
+// two apart, and the old serial no longer finds a node.
+TEST_F(EntTreeTest, ANewNodeAtAFreedNodesAddressHasASerialOfItsOwn)
+{
+    Ent* old = N("c");
+    uint64_t oldSerial = old->serial;
+    EXPECT_EQ(EntFindSerial(oldSerial), old);
+    EXPECT_NE(N("a")->serial, N("b")->serial);
+    EntFreeNode(old);
+    EXPECT_EQ(EntFindSerial(oldSerial), nullptr);
+    Ent* reborn = Add("c2", "root");
+    ASSERT_EQ(reborn, old) << "the freed node's address is taken again at once";
+    EXPECT_GT(reborn->serial, oldSerial);
+    EXPECT_EQ(EntFindSerial(oldSerial), nullptr);
+    EXPECT_EQ(EntFindSerial(reborn->serial), reborn);
+    EXPECT_EQ(EntFindSerial(0), nullptr) << "no node has serial 0";
+}
+
 TEST_F(EntTreeTest, PurgeWithNothingPendingDoesNotWalk)
 {
     N("c")->dead = 1;

@@ -8,8 +8,6 @@
 #include "Profile.h"
 #include "SaveStorage.h"
 
-#include <chrono>
-
 namespace
 {
 using namespace programx;
@@ -83,16 +81,15 @@ class FreeRaceFromMenusTest : public ProgramUnderXTest
         ProgramUnderXTest::TearDown();
     }
 
-    // The best lap the profile of that name holds on disk for the track number; -1 when it does not load.
-    float StoredBestLap(const char16_t* name, int track)
+    // The profile of that name as it is on disk; 0 when it loads.
+    int StoredProfile(const char16_t* name, Profile* stored)
     {
         mOldSaves = SaveGetFolder();
         if (SaveSetFolder(mSaves.c_str()) != 0)
             return -1;
-        Profile stored;
-        float lap = stored.Load(name) == 0 ? stored.mBestLap[track] : -1;
+        int loaded = stored->Load(name);
         SaveSetFolder(mOldSaves.c_str());
-        return lap;
+        return loaded;
     }
 
     std::string mOldSaves = SaveGetFolder();
@@ -105,6 +102,7 @@ TEST_F(FreeRaceFromMenusTest, ThreeRacersOverOneLapOnTheBackYardEndWithTheBestLa
     Start();
     ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
     ReachMainMenuWithNewProfile("free-0", "shift+a d a");
+    SpeedUpTheClock();
 
     Keys("Down Return");
     ASSERT_TRUE(
@@ -128,11 +126,7 @@ TEST_F(FreeRaceFromMenusTest, ThreeRacersOverOneLapOnTheBackYardEndWithTheBestLa
     ASSERT_TRUE(WaitForScreen("free-7-race", IsRacing, 2000));
     // The developer key of the mower: the computer drives the player's mower from here.
     Keys("i");
-    auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitForScreen("free-8-results", IsRaceResults, kRaceCaptures));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    RecordProperty("raceSeconds", std::to_string(seconds));
-    EXPECT_LT(seconds, 90.0) << "one lap, not the profile's three";
     Keys("Return");
     ASSERT_TRUE(WaitForScreen("free-9-finish-order", IsFinishOrder));
     Keys("Return");
@@ -141,9 +135,12 @@ TEST_F(FreeRaceFromMenusTest, ThreeRacersOverOneLapOnTheBackYardEndWithTheBestLa
                               [](const Shot& s) { return HasTitle(s, kTrackChooserTitle); }));
 
     // The Back Yard is the sample season's track 1.
-    float lap = StoredBestLap(u"Ada", 1);
-    EXPECT_GT(lap, 5.0f) << "the Back Yard's best lap was saved";
-    EXPECT_LT(lap, 90.0f);
+    Profile stored;
+    ASSERT_EQ(StoredProfile(u"Ada", &stored), 0);
+    EXPECT_GT(stored.mBestLap[1], 5.0f) << "the Back Yard's best lap was saved";
+    EXPECT_LT(stored.mBestLap[1], 90.0f);
+    EXPECT_EQ(stored.mLaps, 1) << "one lap, not the profile's three";
+    EXPECT_EQ(stored.mRacers, 3);
 
     Keys("Escape");
     ASSERT_TRUE(WaitForScreen("free-12-main-menu", IsMainMenu));

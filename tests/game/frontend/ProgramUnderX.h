@@ -177,6 +177,16 @@ class ProgramUnderXTest : public ::testing::Test
     // Key names as xdotool spells them, pressed and released in turn.
     void Keys(const std::string& keys) { ASSERT_EQ(system(("xdotool key --delay 60 " + keys).c_str()), 0); }
 
+    // With "developer" set, the console sets the game's clock to four times its pace, so that a race the
+    // computer drives takes a quarter of the wall-clock time; the physics still steps at its fixed rate,
+    // so the race is the one it would be at the normal pace.
+    void SpeedUpTheClock()
+    {
+        Keys("grave");
+        ASSERT_EQ(system("xdotool type --delay 30 'Game.GameFunction(GFN_TIMEX4)'"), 0);
+        Keys("Return grave");
+    }
+
     // Captures the window until the screen shows what check looks for, a bounded number of times; the last
     // capture is written as name.png.
     bool WaitForScreen(const std::string& name, const std::function<bool(const Shot&)>& check,

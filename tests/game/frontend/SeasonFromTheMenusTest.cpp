@@ -137,6 +137,8 @@ class SeasonFromTheMenusTest : public ProgramUnderXTest
         ASSERT_TRUE(See("choose-profile", IsChooseProfile));
         Keys("Return");
         ASSERT_TRUE(See("main-menu", IsMainMenu));
+        SpeedUpTheClock();
+        ASSERT_TRUE(See("main-menu-fast", IsMainMenu));
     }
 
     // From the circuit through one race of the circuit's next race and back to the circuit. Without

@@ -202,7 +202,7 @@ TEST_F(RaceFramesTest, TheDirectorFollowsRacerZeroAndFilmsTheFinishFromBesideThe
     TrackCameraDir* director = TrackCameraDir::FromNode(node);
     ASSERT_NE(director, nullptr);
     Buggy1* m = racerun::MowerOf(game, 0);
-    EXPECT_EQ(director->mFollowed.Get(node), m->mNode);
+    EXPECT_EQ(director->mFollowed.Get(), m->mNode);
     TrackCamera* chosen = director->CurrentCamera();
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->GetTarget(), m->mNode);

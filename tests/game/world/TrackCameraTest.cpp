@@ -185,13 +185,13 @@ TEST_F(TrackCameraTest, AFollowClassPicksAmongItsEntitiesAndWithoutAnyKeepsTheTa
     mDirector->SetFollowClass("TrackCameraDir");
     // The only entity of that class is the director itself, at the origin.
     mDirector->Update(0.016f, 0);
-    EXPECT_EQ(mDirector->mFollowed.Get(mDirector->mNode), mower) << "the same camera: the target is kept";
+    EXPECT_EQ(mDirector->mFollowed.Get(), mower) << "the same camera: the target is kept";
 
     mDirector->SetFollowClass("NoSuchClass");
     Vec3 past = {0, 0, 120};
     static_cast<Obj3Base*>(mower->object)->SetPos(&past);
     mDirector->Update(0.016f, 0);
-    EXPECT_EQ(mDirector->mFollowed.Get(mDirector->mNode), mower) << "no entity of the class: kept";
+    EXPECT_EQ(mDirector->mFollowed.Get(), mower) << "no entity of the class: kept";
     EXPECT_STREQ(mDirector->CurrentCamera()->mName, "B");
 }
 
@@ -206,7 +206,7 @@ TEST_F(TrackCameraTest, ADestroyedTargetIsDroppedByTheCameraAndTheDirector)
     EntFreeNode(mower);
     Ent* other = Marker(5, 5, "Other");
     EXPECT_EQ(a->GetTarget(), nullptr);
-    EXPECT_EQ(mDirector->mFollowed.Get(mDirector->mNode), nullptr);
+    EXPECT_EQ(mDirector->mFollowed.Get(), nullptr);
     mDirector->Update(1.0f, 0);
 
     // Without a target the camera shows its fixed view: the eye at its place, looking along its heading.

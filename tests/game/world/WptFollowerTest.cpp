@@ -279,6 +279,27 @@ TEST_F(WptFollowerTest, OpenEndsDeletedWaypointsAndMissingTravelTimesNeverBreakT
     EXPECT_NE(LogText().find("its waypoint is gone"), std::string::npos);
 }
 
+// A waypoint made after one was deleted takes the deleted one's memory: the follower must not fly to it.
+TEST_F(WptFollowerTest, AWaypointMadeWhereADeletedOneWasIsNotFollowed)
+{
+    Chain(3, 0, 1.0f);
+    WptFollower* f = Follower("W0");
+    f->Update(0.5f, 0);
+    ASSERT_EQ(f->NextWaypoint(), mWaypoints[1]);
+    Ent* deleted = mWaypoints[1]->mNode;
+    EntFreeNode(deleted);
+    CameraWaypoint* stranger = Load<CameraWaypoint>("CameraWaypoint", mChain, "Stranger",
+                                                    "x=900\ny=50\nz=900\nnext=none\nprev=none\n");
+    stranger->Start();
+    ASSERT_EQ(stranger->mNode, deleted) << "the new waypoint takes the deleted one's address";
+    EXPECT_EQ(f->NextWaypoint(), nullptr);
+    for (int frame = 0; frame < 8; ++frame)
+        f->Update(0.25f, 0);
+    EXPECT_EQ(f->Current(), mWaypoints[0]);
+    ExpectNear(f->mPos, mWaypoints[0]->mPos, "held where its next was deleted");
+    EXPECT_EQ(mWaypoints[0]->Next(), nullptr) << "the chain's own link is dropped too";
+}
+
 TEST_F(WptFollowerTest, FacingStraightUpOrDownStaysOrthonormal)
 {
     const Vec3 at = {10, 20, 30};
