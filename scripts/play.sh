@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTB_TESTS=OFF
+scripts/build-release.sh build -DTB_TESTS=OFF
 exec build/game/turfblitz "$@"

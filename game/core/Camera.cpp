@@ -318,7 +318,6 @@ void Camera::Enter(int mode)
     case kCameraModeStatic:
         break;
     case CMX_KEYFRAME:
-        mPath = gKeyPathFinder && mSource ? gKeyPathFinder(mSource) : nullptr;
         Show(mSource, 1);
         mPathTime = 0;
         break;
@@ -350,8 +349,6 @@ void Camera::Exit(int mode)
         mFlybyReposition = 1;
     else if (mode == kCameraModeFlybyAlong)
         mAlongReposition = 1;
-    else if (mode == CMX_KEYFRAME)
-        mPath = nullptr;
 }
 
 void Camera::FillTrail(const Vec3* p)
@@ -658,13 +655,15 @@ void Camera::UpdateFlybyAlong()
     TestOcclusion();
 }
 
+// The path is asked of the source every frame: its track may read new keys, or be destroyed, meanwhile.
 void Camera::UpdateKeyframe()
 {
-    if (!mPath)
+    KeyPath* path = gKeyPathFinder && mSource ? gKeyPathFinder(mSource) : nullptr;
+    if (!path)
         return;
     mPathTime += mStep;
-    mPath->GetPosition(mPathTime, &mEye);
-    mPath->GetPosition(mPathTime + kKeyframeLookAhead, &mTargetPos);
+    path->GetPosition(mPathTime, &mEye);
+    path->GetPosition(mPathTime + kKeyframeLookAhead, &mTargetPos);
     const Vec3 up = {0, 1, 0};
     LookAt(&mEye, &mTargetPos, &up);
 }

@@ -164,7 +164,6 @@ class Camera
     float mZoomRate = 0;
     uint32_t mZoomStart = 0;
     // Keyframe.
-    KeyPath* mPath = nullptr;
     float mPathTime = 0;
     // Target Vector.
     float mFractionGoal = 0;

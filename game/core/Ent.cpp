@@ -31,6 +31,21 @@ uint64_t gFreedCount = 0;
 EntWalkFrame* gTopFrame = nullptr;
 uint64_t gLastSerial = 0;
 
+struct FreeWatch
+{
+    EntFreeWatcher watcher;
+    void* user;
+};
+constexpr int kMaxFreeWatchers = 16;
+FreeWatch gFreeWatchers[kMaxFreeWatchers] = {};
+
+void TellFreeWatchers(const Ent* e)
+{
+    for (const FreeWatch& w : gFreeWatchers)
+        if (w.watcher)
+            w.watcher(e, w.user);
+}
+
 std::unordered_map<uint64_t, Ent*>& LiveNodes()
 {
     static std::unordered_map<uint64_t, Ent*> nodes;
@@ -86,6 +101,7 @@ void FreeOne(Ent* e)
     EntUnlink(e);
     EntWalkFrame::OnFree(e);
     Camera::ForgetNode(e);
+    TellFreeWatchers(e);
     if (e->dead > 0)
         --gPendingCount;
     ++gFreedCount;
@@ -183,6 +199,24 @@ int EntPendingCount()
 uint64_t EntFreedCount()
 {
     return gFreedCount;
+}
+
+int EntAddFreeWatcher(EntFreeWatcher watcher, void* user)
+{
+    for (FreeWatch& w : gFreeWatchers)
+        if (!w.watcher)
+        {
+            w = {watcher, user};
+            return 0;
+        }
+    return -1;
+}
+
+void EntRemoveFreeWatcher(EntFreeWatcher watcher, void* user)
+{
+    for (FreeWatch& w : gFreeWatchers)
+        if (w.watcher == watcher && w.user == user)
+            w = {};
 }
 
 Ent* EntFindSerial(uint64_t serial)

@@ -47,6 +47,12 @@ int EntPendingCount();
 uint64_t EntFreedCount();
 // The live node made with this serial, else NULL (never made, or freed since).
 Ent* EntFindSerial(uint64_t serial);
+// Told of every node just before it is freed, so that a holder of node pointers drops it before another
+// node can be made at its address. A watcher only forgets: it must not make, free or message entities.
+using EntFreeWatcher = void (*)(const Ent* e, void* user);
+// -1 when the table of watchers is full.
+int EntAddFreeWatcher(EntFreeWatcher watcher, void* user);
+void EntRemoveFreeWatcher(EntFreeWatcher watcher, void* user);
 // Frees every dead node of the subtree, children before parents. The live descendants of a dead node
 // are destroyed with it.
 void EntPurge(Ent* e);

@@ -225,11 +225,12 @@ void Game::ViewPlayer1()
 
 void Game::PlayerToObserver()
 {
-    if (!mWorld.mObserver || !mWorld.mPlayers[0])
+    Obj3Base* player = mWorld.Player(0);
+    if (!mWorld.mObserver || !player)
         return;
     Vec3 at = {0, 0, 0};
     EntSend(mWorld.mObserver, EntMsg::GetPos, 0, &at);
-    mWorld.mPlayers[0]->SetPos(&at);
+    player->SetPos(&at);
 }
 
 int Game::RunNumberedScript(int n)

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <lua.hpp>
 
 namespace
@@ -83,16 +84,31 @@ Ent* ScriptArgEntity(lua_State* L, int index, const char* function)
         SlLog(SL_LOG_WARNING, "SCRIPT::%s: argument %d is not an entity\n", function, index);
         return nullptr;
     }
-    Ent* e = static_cast<Ent*>(lua_touserdata(L, index));
-    if (!e || ScriptEntityIsLive(e))
+    const void* handle = lua_touserdata(L, index);
+    if (!handle)
+        return nullptr;
+    Ent* e = ScriptEntityOfHandle(handle);
+    if (e && ScriptEntityIsLive(e))
         return e;
     SlLog(SL_LOG_WARNING, "SCRIPT::%s: argument %d is not a live entity\n", function, index);
     return nullptr;
 }
 
+// A script holds an entity by its serial, never by its address: a handle kept past the entity's end then
+// finds no entity, even when another was made at the same address since.
+void* ScriptEntityHandle(const Ent* e)
+{
+    return e ? reinterpret_cast<void*>(static_cast<uintptr_t>(e->serial)) : nullptr;
+}
+
 void ScriptPushEntity(lua_State* L, Ent* e)
 {
-    lua_pushlightuserdata(L, e);
+    lua_pushlightuserdata(L, ScriptEntityHandle(e));
+}
+
+Ent* ScriptEntityOfHandle(const void* handle)
+{
+    return handle ? EntFindSerial(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle))) : nullptr;
 }
 
 LuaScript* ScriptCallingScript(lua_State* L)

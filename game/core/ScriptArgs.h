@@ -24,7 +24,11 @@ const char* ScriptArgStringOrNull(lua_State* L, int index);
 // The entity of the argument. nil and NULLENT read as NULL; any other value that is not a live entity is
 // logged with the function's name and reads as NULL too.
 Ent* ScriptArgEntity(lua_State* L, int index, const char* function);
+// Scripts get an entity as a handle holding its serial (NULL for none).
+void* ScriptEntityHandle(const Ent* e);
 void ScriptPushEntity(lua_State* L, Ent* e);
+// The node a handle names while it exists, else NULL (the node may be dead or outside the root's tree).
+Ent* ScriptEntityOfHandle(const void* handle);
 
 // The scheduled script whose coroutine L is. For any other coroutine (one a script made itself, that of a
 // deleted script) the Lua error "not a scheduled script" is raised: the call does not return then.

@@ -94,9 +94,11 @@ int DistanceBtwEnts(lua_State* L)
     }
     Vec3 pa = {0, 0, 0};
     Vec3 pb = {0, 0, 0};
+    uint64_t bSerial = b->serial;
     EntSend(a, EntMsg::GetPos, 0, &pa);
     // The first answer may have destroyed the second entity.
-    if (ScriptEntityIsLive(b))
+    b = EntFindSerial(bSerial);
+    if (b && ScriptEntityIsLive(b))
         EntSend(b, EntMsg::GetPos, 0, &pb);
     float dx = pa.x - pb.x;
     float dy = pa.y - pb.y;

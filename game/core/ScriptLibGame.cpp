@@ -402,7 +402,7 @@ int StopMusic(lua_State*)
 Obj3Base* MainPlayer(const char* function)
 {
     Game* game = TheGame(function);
-    return game ? game->mWorld.mPlayers[0] : nullptr;
+    return game ? game->mWorld.Player(0) : nullptr;
 }
 
 int SuspendPlayer(lua_State*)

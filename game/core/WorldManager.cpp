@@ -82,8 +82,18 @@ struct WorldManager::LoadLine
     int index;
 };
 
+namespace
+{
+void ForgetWorldNode(const Ent* e, void* user)
+{
+    static_cast<WorldManager*>(user)->ForgetNode(e);
+}
+} // namespace
+
 WorldManager::WorldManager()
 {
+    if (EntAddFreeWatcher(ForgetWorldNode, this) != 0)
+        SlLog(SL_LOG_WARNING, "WorldManager: no room to watch freed entities\n");
     Mat4InitIdentity(&mListenerMatrix);
     mPhysics = WorldGetPhysics();
     if (mPhysics)
@@ -94,6 +104,7 @@ WorldManager::~WorldManager()
 {
     if (mWorldNode)
         Unload();
+    EntRemoveFreeWatcher(ForgetWorldNode, this);
     if (mPhysics)
         mPhysics->release();
 }
@@ -333,6 +344,18 @@ void WorldManager::FindEnvironmentEntities()
     mObserver = EntFindName(world, "Observer");
 }
 
+// A script may destroy any entity, those the world keeps among them: the world then stops sending to it
+// before another entity can be made at its address.
+void WorldManager::ForgetNode(const Ent* e)
+{
+    Ent** held[] = {&mWorldNode,  &mFirst,     &mMiddle,      &mLast,     &mVeryLast,    &mNonRender,
+                    &mStaticTree, &mParticles, &mEnvironment, &mTerrain,  &mWater,       &mSun,
+                    &mSkyBox,     &mCloudDome, &mSkyDome,     &mObserver, &mEditorEntity};
+    for (Ent** node : held)
+        if (*node == e)
+            *node = nullptr;
+}
+
 void WorldManager::ForgetWorldPointers()
 {
     mWorldNode = nullptr;
@@ -354,6 +377,8 @@ void WorldManager::Unload()
     EntResetClasses();
     memset(mPlayers, 0, sizeof mPlayers);
     memset(mCameras, 0, sizeof mCameras);
+    memset(mHeldPlayers, 0, sizeof mHeldPlayers);
+    memset(mHeldCameras, 0, sizeof mHeldCameras);
     mEnabled = 0;
 }
 
@@ -411,8 +436,8 @@ void WorldManager::OnInput(SlInputEvent* ev)
     int count = ClampCount(mNumPlayers, kWorldMaxPlayers);
     for (int i = 0; i < count; ++i)
     {
-        if (mPlayers[i])
-            mPlayers[i]->OnInput(ev);
+        if (Obj3Base* player = Player(i))
+            player->OnInput(ev);
     }
 }
 
@@ -510,9 +535,9 @@ void WorldManager::RenderShadows()
 
 void WorldManager::RenderViewport(int viewport)
 {
-    if (!ValidViewport(viewport) || !mCameras[viewport])
+    Obj3Base* camera = ViewCamera(viewport);
+    if (!camera)
         return;
-    Obj3Base* camera = mCameras[viewport];
     View view = {};
     if (camera->GetView(&view) != 1)
         return;
@@ -559,6 +584,38 @@ void WorldManager::RenderEditorView(const View& view, int viewport)
     }
 }
 
+WorldManager::HeldObject WorldManager::Hold(Obj3Base* object)
+{
+    return {object, object && object->mNode ? object->mNode->serial : 0};
+}
+
+// The object's node is looked up by its serial, never read through the object: a destroyed entity's object
+// is gone, and another entity may since have been made at its node's address. A slot set directly (not
+// through the setters) is taken as it is.
+Obj3Base* WorldManager::Live(Obj3Base** slot, HeldObject* held)
+{
+    if (*slot && *slot == held->object && held->serial)
+    {
+        Ent* node = EntFindSerial(held->serial);
+        if (!node || node->object != *slot)
+        {
+            *slot = nullptr;
+            *held = {};
+        }
+    }
+    return *slot;
+}
+
+Obj3Base* WorldManager::Player(int viewport)
+{
+    return ValidViewport(viewport) ? Live(&mPlayers[viewport], &mHeldPlayers[viewport]) : nullptr;
+}
+
+Obj3Base* WorldManager::ViewCamera(int viewport)
+{
+    return ValidViewport(viewport) ? Live(&mCameras[viewport], &mHeldCameras[viewport]) : nullptr;
+}
+
 int WorldManager::SetPlayerEntity(int viewport, Ent* e)
 {
     if (!ValidViewport(viewport))
@@ -567,13 +624,15 @@ int WorldManager::SetPlayerEntity(int viewport, Ent* e)
         return -1;
     }
     Obj3Base* player = ObjectOf(e);
-    if (player != mPlayers[viewport])
+    Obj3Base* old = Player(viewport);
+    if (player != old)
     {
-        if (mPlayers[viewport])
-            mPlayers[viewport]->SetController(-1);
+        if (old)
+            old->SetController(-1);
         if (player)
             player->SetController(viewport);
         mPlayers[viewport] = player;
+        mHeldPlayers[viewport] = Hold(player);
     }
     return SetWindowEntity(viewport, player);
 }
@@ -586,6 +645,7 @@ int WorldManager::SetWindowEntity(int viewport, Obj3Base* camera)
         return -1;
     }
     mCameras[viewport] = camera;
+    mHeldCameras[viewport] = Hold(camera);
     if (viewport == 0 && !camera)
     {
         Vec3Set(&mListenerPos, kWorldListenerAway, kWorldListenerAway, kWorldListenerAway);
@@ -596,14 +656,14 @@ int WorldManager::SetWindowEntity(int viewport, Obj3Base* camera)
 
 void WorldManager::DetachPlayer(int viewport)
 {
-    if (ValidViewport(viewport) && mPlayers[viewport])
-        mPlayers[viewport]->SetController(-1);
+    if (Obj3Base* player = Player(viewport))
+        player->SetController(-1);
 }
 
 void WorldManager::AttachPlayer(int viewport)
 {
-    if (ValidViewport(viewport) && mPlayers[viewport])
-        mPlayers[viewport]->SetController(viewport);
+    if (Obj3Base* player = Player(viewport))
+        player->SetController(viewport);
 }
 
 void WorldManager::StartAllFades(float target, float duration, int black)

@@ -101,7 +101,13 @@ class WorldManager
     // The entity file stored for a source-file index; NULL beyond the stored ones.
     const char* GetFileName(int index) const;
 
+    // The viewports' players and cameras. Read them through Player and ViewCamera, which drop one whose
+    // entity was destroyed since it was set.
     Obj3Base* mPlayers[kWorldMaxPlayers] = {};
+    Obj3Base* Player(int viewport);
+    Obj3Base* ViewCamera(int viewport);
+    // Drops every pointer to e, which is about to be freed.
+    void ForgetNode(const Ent* e);
     Ent* mObserver = nullptr;
     Ent* mEditorEntity = nullptr;
     // The editor's NULL-terminated selection block, when an editor exists.
@@ -158,6 +164,17 @@ class WorldManager
 
   private:
     struct LoadLine;
+    // What SetPlayerEntity and SetWindowEntity were given, with the serial of the object's node (0 for an
+    // object without one, which its owner keeps alive).
+    struct HeldObject
+    {
+        Obj3Base* object;
+        uint64_t serial;
+    };
+    static HeldObject Hold(Obj3Base* object);
+    static Obj3Base* Live(Obj3Base** slot, HeldObject* held);
+    HeldObject mHeldPlayers[kWorldMaxPlayers] = {};
+    HeldObject mHeldCameras[kWorldMaxViewports] = {};
 
     Ent* CreateNamed(const char* className, const char* name, Ent* parent);
     void ForgetWorldPointers();

@@ -36,11 +36,39 @@ void GameInstallEditor()
     GameSetEditorMaker(MakeEditor);
 }
 
-Editor::Editor(HINSTANCE instance) : mWindow(instance) {}
+namespace
+{
+// Edits queued for the next frame name their entity; one freed meanwhile (an earlier edit may free it)
+// takes none.
+void ForgetPendingNode(const Ent* e, void* user)
+{
+    for (EditorEdit& edit : *static_cast<std::vector<EditorEdit>*>(user))
+        if (edit.entity == e)
+            edit.entity = nullptr;
+}
+
+void ForgetEditNode(const Ent* e, void* user)
+{
+    static_cast<Editor*>(user)->ForgetEditsOf(e);
+}
+} // namespace
+
+Editor::Editor(HINSTANCE instance) : mWindow(instance)
+{
+    if (EntAddFreeWatcher(ForgetEditNode, this) != 0)
+        SlLog(SL_LOG_WARNING, "Editor: no room to watch freed entities\n");
+}
 
 Editor::~Editor()
 {
+    EntRemoveFreeWatcher(ForgetEditNode, this);
     LeaveEditMode();
+}
+
+void Editor::ForgetEditsOf(const Ent* e)
+{
+    ForgetPendingNode(e, &mPending);
+    ForgetPendingNode(e, &mApplying);
 }
 
 void Editor::SetGame(Game* game)
@@ -152,10 +180,13 @@ void Editor::ApplyPendingEdits()
     if (mPending.empty())
         return;
     mWindow.ForgetFreedEntities();
-    std::vector<EditorEdit> edits;
-    edits.swap(mPending);
-    for (const EditorEdit& edit : edits)
+    mApplying.swap(mPending);
+    for (size_t i = 0; i < mApplying.size(); ++i)
+    {
+        EditorEdit edit = mApplying[i];
         ApplyEdit(edit);
+    }
+    mApplying.clear();
 }
 
 void Editor::ApplyRowEdit(const EditorEdit& edit)

@@ -34,6 +34,8 @@ class Editor : public GameEditor
     EditorWindow& Window() { return mWindow; }
     // Applies one edit as the next frame would (the panels' edits go through here).
     void ApplyEdit(const EditorEdit& edit);
+    // The queued edits of e, which is about to be freed, take no entity.
+    void ForgetEditsOf(const Ent* e);
 
   private:
     void FollowPointer();
@@ -44,6 +46,7 @@ class Editor : public GameEditor
     EditorWindow mWindow;
     EditorPanels mPanels;
     std::vector<EditorEdit> mPending;
+    std::vector<EditorEdit> mApplying;
     HWND mGameWindow = nullptr;
     int mClientW = 0;
     int mClientH = 0;

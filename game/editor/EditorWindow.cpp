@@ -82,11 +82,45 @@ int RealFolder(const char* name, char* out)
 }
 } // namespace
 
-EditorWindow::EditorWindow(HINSTANCE instance) : mInstance(instance) {}
+namespace
+{
+// A node's memory is taken again by the next node made: every pointer to it goes before it is freed, so
+// that the selection, the rows and the undo never pass to whatever is made at its address.
+void ForgetFreedNode(const Ent* e, void* user)
+{
+    static_cast<EditorWindow*>(user)->ForgetEntity(e);
+}
+} // namespace
+
+EditorWindow::EditorWindow(HINSTANCE instance) : mInstance(instance)
+{
+    if (EntAddFreeWatcher(ForgetFreedNode, this) != 0)
+        SlLog(SL_LOG_WARNING, "Editor: no room to watch freed entities\n");
+}
 
 EditorWindow::~EditorWindow()
 {
+    EntRemoveFreeWatcher(ForgetFreedNode, this);
     FreeUndo();
+}
+
+void EditorWindow::ForgetEntity(const Ent* e)
+{
+    int kept = 0;
+    for (int i = 0; i < mSelection.count; ++i)
+        if (mSelection.entries[i] != e)
+            mSelection.entries[kept++] = mSelection.entries[i];
+    for (int i = kept; i <= mSelection.count && i < kEditorSelectionSize; ++i)
+        mSelection.entries[i] = nullptr;
+    mSelection.count = kept;
+    if (mTreeSelection == e)
+        mTreeSelection = nullptr;
+    if (mParams.Entity() == e)
+        mParams.SetEntity(nullptr);
+    if (mUndoEntity == e)
+        FreeUndo();
+    if (mRoot == e)
+        mRoot = nullptr;
 }
 
 void EditorWindow::CreateWindows()

@@ -158,6 +158,8 @@ class EditorWindow
 
     // Drops every pointer to a node freed since the last call (the frame's purge, a world unload).
     void ForgetFreedEntities();
+    // Drops every pointer to e, which is about to be freed.
+    void ForgetEntity(const Ent* e);
 
   private:
     void CreateWindows();

@@ -13,6 +13,7 @@
 #include "ProgramFolderLock.h"
 #include "Rumble.h"
 #include "SaveStorage.h"
+#include "ScriptArgs.h"
 #include "ScriptHost.h"
 #include "SlFile.h"
 #include "SlInput.h"
@@ -552,7 +553,7 @@ TEST_F(GameTest, ScriptsReachTheEntityTreeAndTheConsoleExists)
     EXPECT_NE(game->mConsole, nullptr);
     LuaScript* script = game->mScriptHost->CreateScript();
     ASSERT_NE(script, nullptr);
-    game->mScriptHost->SetGlobalPointer(game->mRoot, "testRoot");
+    game->mScriptHost->SetGlobalPointer(ScriptEntityHandle(game->mRoot), "testRoot");
     EXPECT_EQ(script->ExecuteString("found = (Entity.FindName(testRoot, 'Menu Root') ~= NULLENT) and 1 or 0\n"
                                     "missing = (Entity.FindName(testRoot, 'Nowhere') == NULLENT) and 1 or 0"),
               0);

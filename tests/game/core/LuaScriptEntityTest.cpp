@@ -16,7 +16,7 @@ class LuaScriptEntityTest : public ScriptLibTest
     void SetUp() override
     {
         ScriptLibTest::SetUp();
-        mHost->SetGlobalPointer(mRoot, "ROOT");
+        mHost->SetGlobalPointer(ScriptEntityHandle(mRoot), "ROOT");
         // The class is registered the way the start-up script registers it.
         LuaScript* setup =
             RunText("Entity.CreateClass(LuaScript, '" + ScriptFixtures() + "', 0)", "setup.lua");

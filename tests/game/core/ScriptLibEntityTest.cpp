@@ -35,7 +35,7 @@ TEST_F(ScriptLibEntityTest, SearchesFindByExactNameAndByClassBelowAndIncludingTh
 {
     // The tree's root is handed to the script through a search from a known entity: scripts get their
     // entities from the libraries, never from numbers.
-    mHost->SetGlobalPointer(mRoot, "ROOT");
+    mHost->SetGlobalPointer(ScriptEntityHandle(mRoot), "ROOT");
     LuaScript* script = RunText("local function mark(e) if e == NULLENT then T.Mark('null') else "
                                 "T.Mark(Entity.GetName(e)) end end "
                                 "mark(Entity.FindName(ROOT, 'C')) "
@@ -58,8 +58,8 @@ TEST_F(ScriptLibEntityTest, SearchesFindByExactNameAndByClassBelowAndIncludingTh
 
 TEST_F(ScriptLibEntityTest, MessagesReachTheEntityWithTheirArguments)
 {
-    mHost->SetGlobalPointer(mA, "A");
-    mHost->SetGlobalPointer(mB, "B");
+    mHost->SetGlobalPointer(ScriptEntityHandle(mA), "A");
+    mHost->SetGlobalPointer(ScriptEntityHandle(mB), "B");
     LuaScript* script = RunText("Entity.SetPos(A, 3, 4, 12) "
                                 "Entity.SetPos(B, 0, 0, 0) "
                                 "T.Mark(Entity.DistanceBtwEnts(A, B)) "
@@ -86,7 +86,7 @@ TEST_F(ScriptLibEntityTest, MessagesReachTheEntityWithTheirArguments)
 
 TEST_F(ScriptLibEntityTest, NullEntitiesDoNothingAndDistancesToThemAreZero)
 {
-    mHost->SetGlobalPointer(mA, "A");
+    mHost->SetGlobalPointer(ScriptEntityHandle(mA), "A");
     LuaScript* script =
         RunText("Entity.SetPos(NULLENT, 1, 2, 3) Entity.SetHeading(NULLENT, 1) "
                 "Entity.GameEvent(NULLENT, 11, 0) Entity.Shutdown(NULLENT) "
@@ -135,7 +135,7 @@ TEST_F(ScriptLibEntityTest, ValuesThatAreNoLiveEntityReadAsNullWithALogLine)
 
 TEST_F(ScriptLibEntityTest, ADestroyedEntityIsNoLongerLiveBeforeOrAfterThePurge)
 {
-    mHost->SetGlobalPointer(mA, "A");
+    mHost->SetGlobalPointer(ScriptEntityHandle(mA), "A");
     LuaScript* script = RunText("Entity.Destroy(A) "
                                 "T.Mark(tostring((pcall(Entity.GetName, A)))) "
                                 "Script.WaitFrame(1) "
@@ -154,6 +154,28 @@ TEST_F(ScriptLibEntityTest, ADestroyedEntityIsNoLongerLiveBeforeOrAfterThePurge)
     EXPECT_EQ(LSS_DONE, script->GetState());
     EXPECT_EQ(1, Count(boxes, std::string(kScriptRuntimeCaption) + ": Bad entity pointer.\n"));
     EXPECT_TRUE(TakeProbeLog().empty());
+}
+
+// A script keeps a handle past its entity's end; the next entity made takes the freed one's address and
+// must not be reached through the old handle.
+TEST_F(ScriptLibEntityTest, AnOldHandleNeverReachesAnEntityMadeAtItsAddress)
+{
+    mHost->SetGlobalPointer(ScriptEntityHandle(mA), "A");
+    Ent* old = mA;
+    EntFreeNode(mA);
+    mA = nullptr;
+    Ent* next = Add("ScriptProbe", "Next", mWorldNode);
+    ASSERT_EQ(next, old) << "the new entity takes the freed one's address";
+    ProbeLog().clear();
+    LuaScript* script = RunText("Entity.SetPos(A, 1, 2, 3) Entity.Destroy(A) "
+                                "T.Mark(tostring(Entity.FindName(A, 'Next') == NULLENT)) "
+                                "T.Mark(Entity.DistanceBtwEnts(A, A))");
+    ASSERT_NE(nullptr, script);
+    EXPECT_EQ(LSS_DONE, script->GetState());
+    EXPECT_EQ("true 0", gTrace);
+    EXPECT_TRUE(TakeProbeLog().empty()) << "nothing was sent to the new entity";
+    EXPECT_EQ(0, next->dead);
+    EXPECT_NE(std::string::npos, LogText().find("SCRIPT::Entity.SetPos: argument 1 is not a live entity\n"));
 }
 
 TEST_F(ScriptLibEntityTest, GetNameOfNullEndsTheScriptWithTheRuntimeErrorBox)
@@ -190,7 +212,7 @@ TEST_F(ScriptLibEntityTest, CreateClassRegistersOnlyTheTablesProceduresWithFolde
 TEST_F(ScriptLibEntityTest, CreateClassRefusesPointersOutsideTheTableAndFoldersThatLeaveTheirPlace)
 {
     // A node pointer and a library table's light userdata would be called as class procedures.
-    mHost->SetGlobalPointer(mA, "A");
+    mHost->SetGlobalPointer(ScriptEntityHandle(mA), "A");
     mHost->SetGlobalPointer(&mHost, "SOMEWHERE");
     std::string longFolder(300, 'f');
     LuaScript* script = RunText("Entity.CreateClass(A, 'x', 1) Entity.CreateClass(SOMEWHERE, 'x', 1) "
@@ -221,7 +243,7 @@ TEST_F(ScriptLibEntityTest, CreateClassWithoutAFolderGivesAnEmptyOneAndResetClas
 
 TEST_F(ScriptLibEntityTest, LibraryFunctionsSurviveScriptMadeCoroutinesAndOddArguments)
 {
-    mHost->SetGlobalPointer(mA, "A");
+    mHost->SetGlobalPointer(ScriptEntityHandle(mA), "A");
     LuaScript* script = RunText("local co = coroutine.create(function() "
                                 "  Entity.SetPos(A, 1e300, -1e300, 0/0) Entity.GameEvent(A, 1e300, -1e300) "
                                 "  T.Mark(Entity.GetName(A)) end) "

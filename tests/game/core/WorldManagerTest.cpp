@@ -342,6 +342,32 @@ TEST_F(WorldUpdateTest, PlayersTakeAndGiveUpTheirControllersAndGetInput)
     EXPECT_EQ(mWorld.SetWindowEntity(-1, mMower), -1);
 }
 
+// A player destroyed by a script: its object is gone at once and its node is freed by the next purge, and
+// the next entity made takes the node's address. Neither is taken for the player.
+TEST_F(WorldUpdateTest, ADestroyedPlayerIsDroppedAndNotTakenForTheEntityMadeInItsPlace)
+{
+    Ent* node = mMower->mNode;
+    ASSERT_EQ(mWorld.SetPlayerEntity(0, node), 0);
+    mWorld.mNumPlayers = 1;
+    EntSend(node, EntMsg::Destroy);
+    mMower = nullptr;
+    EXPECT_EQ(mWorld.Player(0), nullptr) << "destroyed, not yet purged";
+    EntPurge(mRoot);
+    WorldProbe* next = AddProbe("Next", mWorldNode);
+    ASSERT_EQ(next->mNode, node) << "the new entity takes the freed node's address";
+    EXPECT_EQ(mWorld.Player(0), nullptr);
+    EXPECT_EQ(mWorld.ViewCamera(0), nullptr);
+    mWorld.OnInput(nullptr);
+    mWorld.DetachPlayer(0);
+    EXPECT_EQ(next->mInputs, 0);
+    EXPECT_EQ(next->mController, -7) << "the new entity is nobody's player";
+
+    // The observer the world keeps is forgotten with its node.
+    ASSERT_NE(mWorld.mObserver, nullptr);
+    EntFreeNode(mWorld.mObserver);
+    EXPECT_EQ(mWorld.mObserver, nullptr);
+}
+
 TEST_F(WorldUpdateTest, EachViewportWithACameraRendersTheWorldWithItsCameraActive)
 {
     mMower->mGivesView = 1;

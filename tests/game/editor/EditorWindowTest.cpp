@@ -326,6 +326,33 @@ TEST_F(EditorWindowTest, APurgeWhileSelectedLeavesNoPointerBehind)
     EXPECT_EQ(mEditor.Undo(), -1);
 }
 
+// A track rebuilt under the editor makes its first entities where the freed ones were: none of them takes
+// the selection, the rows or the undo of the entity that was freed.
+TEST_F(EditorWindowTest, AnEntityMadeWhereASelectedOneWasIsNotTakenForIt)
+{
+    Ent* picked = Add("picked", {0, 0, 10});
+    Ent* other = Add("other", {1, 0, 10});
+    mEditor.OnTreeSelect(picked);
+    mEditor.ToggleSelected(other);
+    ASSERT_EQ(mEditor.Params().Entity(), picked);
+    ASSERT_EQ(mEditor.SelectionCount(), 2);
+    EntFreeNode(other);
+    EntFreeNode(picked);
+    Ent* first = Add("first", {5, 0, 10});
+    Ent* second = Add("second", {6, 0, 10});
+    ASSERT_EQ(first, picked) << "the new entities take the freed ones' addresses";
+    ASSERT_EQ(second, other);
+    mEditor.ForgetFreedEntities();
+    EXPECT_EQ(mEditor.SelectionCount(), 0);
+    EXPECT_EQ(mEditor.GetSelection()[0], nullptr);
+    EXPECT_EQ(mEditor.Params().Entity(), nullptr);
+    EXPECT_EQ(mEditor.TreeSelection(), nullptr);
+    EXPECT_EQ(mEditor.Undo(), -1) << "the undo was of the freed entity";
+    mEditor.SelectSingle(first);
+    EXPECT_EQ(mEditor.Params().Entity(), first) << "the new entity is picked as any other";
+    EXPECT_GT(mEditor.Params().RowCount(), 0);
+}
+
 TEST_F(EditorWindowTest, LeavingEditModeEmptiesTheSelection)
 {
     Ent* e = Add("picked", {0, 0, 10});

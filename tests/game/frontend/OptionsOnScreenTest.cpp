@@ -171,7 +171,9 @@ TEST_F(OptionsOnScreenTest, BrightnessChangesTheWindowAndTheMusicSliderTheLevelH
     darkest = Watch(0.2);
     windowcapture::SavePng("options-4-darkest", darkest);
     EXPECT_GT(PageLevel(brightest), middle + 30) << "brightness 1 lifts every level by a quarter";
-    EXPECT_LT(PageLevel(darkest), middle - 10) << "brightness 0 lowers them";
+    // A quarter off every level turns the page's dark parts black: what is left is the little that was
+    // brighter than a quarter, whatever the page shows.
+    EXPECT_LT(PageLevel(darkest), middle / 2) << "brightness 0 lowers them";
     EXPECT_NE(ReadText(mChildErrors).find("gamma ramp is drawn by a full-screen pass"), std::string::npos)
         << "the stand-in's own pass made the change, not the display";
 
