@@ -46,10 +46,12 @@ void TellFreeWatchers(const Ent* e)
             w.watcher(e, w.user);
 }
 
+// Nodes can still be freed by other statics' destructors at exit, so the tables are never destroyed; what
+// they hold stays reachable from them.
 std::unordered_map<uint64_t, Ent*>& LiveNodes()
 {
-    static std::unordered_map<uint64_t, Ent*> nodes;
-    return nodes;
+    static auto* nodes = new std::unordered_map<uint64_t, Ent*>;
+    return *nodes;
 }
 
 // Freed nodes are kept and handed out again, the last freed first, in every build: a holder that takes a
@@ -57,8 +59,8 @@ std::unordered_map<uint64_t, Ent*>& LiveNodes()
 // node is poisoned there, so reading it before it is reused is still reported.
 std::vector<void*>& SpareNodes()
 {
-    static std::vector<void*> spare;
-    return spare;
+    static auto* spare = new std::vector<void*>;
+    return *spare;
 }
 
 Ent* NewNode(EntClass* cls)

@@ -4,7 +4,8 @@
 // observer, its "yaw" row is changed and undone through the menu, a drag moves it 5.4 m away from the
 // camera, its "yaw" row is changed again, "Save All Changed Entities" writes the track file and F8 leaves
 // Editor Mode; a second start shows the sign where it was left. The screens are written as editor-e2e-*.png
-// and editor-again-*.png into the test's build folder; the built track file is put back afterwards.
+// and editor-again-*.png into the test's build folder; the program runs from a copy of its folder, so the
+// built track file stays as it was built.
 #include "ProgramUnderX.h"
 
 #include <cmath>
@@ -107,6 +108,7 @@ class EditorEndToEndTest : public ProgramUnderXTest
     void SetUp() override
     {
         ProgramUnderXTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(UsePrivateProgramFolder());
         mTrack = mFolder + kTrack;
         mSaved = testfiles::ReadFile(mTrack);
     }

@@ -139,6 +139,28 @@ class ProgramUnderXTest : public ::testing::Test
         }
         testfiles::RemoveAll(mSaves);
         testfiles::RemoveAll(mRuntime);
+        if (!mPrivateFolder.empty())
+            testfiles::RemoveAll(mPrivateFolder);
+    }
+
+    // A test that changes the program's data runs a copy of the program folder of its own (the program
+    // linked, the data tree copied), so that the build's data stays as it was built even when the test is
+    // stopped halfway; the other tests read that data at the same time.
+    void UsePrivateProgramFolder()
+    {
+        char folder[] = "/tmp/tbprogramcopyXXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        mPrivateFolder = folder;
+        std::string program = mPrivateFolder + "/" + mProgram.substr(mProgram.rfind('/') + 1);
+        std::string copy =
+            "ln '" + mProgram + "' '" + program + "' 2>/dev/null || cp '" + mProgram + "' '" + program + "'";
+        ASSERT_EQ(system(copy.c_str()), 0);
+        ASSERT_EQ(system(("cp -r '" + mFolder + "Data' '" + mPrivateFolder + "/Data'").c_str()), 0);
+        testfiles::RemoveAll(mSaves);
+        mProgram = program;
+        mFolder = mPrivateFolder + "/";
+        mSaves = mFolder + "Saves/";
+        WriteConfig("");
     }
 
     void RequireDisplay()
@@ -272,7 +294,7 @@ class ProgramUnderXTest : public ::testing::Test
         ASSERT_TRUE(WaitForScreen(prefix + "-5-main-menu", IsMainMenu));
     }
 
-    std::string mProgram, mFolder, mSaves, mWindow, mRuntime;
+    std::string mProgram, mFolder, mSaves, mWindow, mRuntime, mPrivateFolder;
     pid_t mPid = -1;
     // "NAME=value" settings for the program, and the file its standard error goes to (empty: the test's).
     std::vector<std::string> mChildEnvironment;
