@@ -217,7 +217,7 @@ int Buggy1::OnCreate(Ent* node)
 
 void Buggy1::ClearRaceData()
 {
-    mCurrentZone = nullptr;
+    SetCurrentZone(nullptr);
     mZoneState = TZS_NOCURRENT;
     mOffTrackTime = 0;
     mLaps = 0;
@@ -641,6 +641,7 @@ int Buggy1::Update(float dt, int)
             Respawn();
         if (mChassis)
             mChassis->mTouched = 0;
+        ForgetFreedSprays();
         UpdateSprays();
         mDrive.UpdateWheelSlips();
         mDrive.UpdateEngineSpeed();

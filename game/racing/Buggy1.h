@@ -311,8 +311,15 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     uint8_t mDrawBodies = 0;
     Ent* mSprays[MOWER_SPRAY_COUNT] = {};
     Ent* mHud[MOWER_HUD_COUNT] = {};
+    // The serials of the children's nodes: a script may destroy a spray or a panel, and another entity may
+    // then be made at its node's address.
+    uint64_t mSpraySerials[MOWER_SPRAY_COUNT] = {};
+    uint64_t mHudSerials[MOWER_HUD_COUNT] = {};
 
     TrackZone* mCurrentZone = nullptr;
+    // The serial of the current zone's node: a zone destroyed since is never taken for another zone
+    // made at its address.
+    uint64_t mCurrentZoneSerial = 0;
     int32_t mZoneState = TZS_NOCURRENT;
     float mOffTrackTime = 0;
     int32_t mLaps = 0;
@@ -368,7 +375,10 @@ class Buggy1 : public EntClassOf<Buggy1, Ent3Base>, public DriveTrainHost, publi
     void PlaceOnGrid();
     void Place(const Mat4* rotation, const Vec3* position);
     Ent* ZonesNode();
-    int ZoneIsInChain(const TrackZone* zone);
+    int CurrentZoneIsInChain();
+    void SetCurrentZone(TrackZone* zone);
+    // Drops the sprays whose entities were freed since they were made.
+    void ForgetFreedSprays();
     TrackZone* FirstZoneAt(float x, float z);
     void GroundNormal(const Vec3* at, Vec3* out);
     void RunPlayerControls(float dt);

@@ -58,7 +58,7 @@ Vec3 LocalPoint(const Mat4& rotation, const Vec3& pos, const Vec3& local)
 template <class T> T* Buggy1::HudChild(int child) const
 {
     Ent* e = child >= 0 && child < MOWER_HUD_COUNT ? mHud[child] : nullptr;
-    if (!e || e->dead || e->proc != &T::Proc || e->parent != mNode)
+    if (!e || EntFindSerial(mHudSerials[child]) != e || e->dead || e->proc != &T::Proc || e->parent != mNode)
         return nullptr;
     return static_cast<T*>(static_cast<Obj3Base*>(e->object));
 }
@@ -83,6 +83,7 @@ void Buggy1::CreateHud()
     for (int i = 0; i < MOWER_HUD_COUNT; ++i)
     {
         mHud[i] = mNode ? EntCreate(kHudPlacements[i].className, mNode, 0, nullptr, nullptr) : nullptr;
+        mHudSerials[i] = mHud[i] ? mHud[i]->serial : 0;
         if (Obj3Base* o = mHud[i] ? static_cast<Obj3Base*>(mHud[i]->object) : nullptr)
         {
             Vec3 p = {kHudPlacements[i].x, kHudPlacements[i].y, 0};
@@ -123,7 +124,15 @@ void Buggy1::CreateSprays()
         if (i == MOWER_SPRAY_SMOKE)
             at.y -= kMowerSmokeDrop;
         mSprays[i] = mNode ? MowerSprayCreate(mNode, i, at, dust) : nullptr;
+        mSpraySerials[i] = mSprays[i] ? mSprays[i]->serial : 0;
     }
+}
+
+void Buggy1::ForgetFreedSprays()
+{
+    for (int i = 0; i < MOWER_SPRAY_COUNT; ++i)
+        if (mSprays[i] && EntFindSerial(mSpraySerials[i]) != mSprays[i])
+            mSprays[i] = nullptr;
 }
 
 void Buggy1::UpdateEngineSound()

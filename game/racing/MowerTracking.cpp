@@ -75,22 +75,27 @@ Ent* Buggy1::ZonesNode()
     return z.node;
 }
 
-int Buggy1::ZoneIsInChain(const TrackZone* zone)
+// The zone's node is found by the serial taken with the zone, never read through the zone, which may be
+// gone.
+int Buggy1::CurrentZoneIsInChain()
 {
     Ent* zones = ZonesNode();
-    if (!zone || !zones)
-        return 0;
-    for (Ent* e = zones->firstChild; e; e = e->next)
-        if (TrackZone::FromNode(e) == zone)
-            return 1;
-    return 0;
+    Ent* node = EntFindSerial(mCurrentZoneSerial);
+    return mCurrentZone && zones && node && node->parent == zones &&
+           TrackZone::FromNode(node) == mCurrentZone;
+}
+
+void Buggy1::SetCurrentZone(TrackZone* zone)
+{
+    mCurrentZone = zone;
+    mCurrentZoneSerial = zone && zone->mNode ? zone->mNode->serial : 0;
 }
 
 TrackZone* Buggy1::CurrentZone()
 {
-    if (mCurrentZone && !ZoneIsInChain(mCurrentZone))
+    if (mCurrentZone && !CurrentZoneIsInChain())
     {
-        mCurrentZone = nullptr;
+        SetCurrentZone(nullptr);
         mZoneState = TZS_NOCURRENT;
     }
     return mCurrentZone;
@@ -133,7 +138,7 @@ void Buggy1::TrackZones(float dt)
     if (!current)
     {
         mOffTrackTime = 0;
-        mCurrentZone = FirstZoneAt(x, z);
+        SetCurrentZone(FirstZoneAt(x, z));
         mZoneState = mCurrentZone ? TZS_INCURRENT : TZS_NOCURRENT;
         return;
     }
@@ -146,7 +151,7 @@ void Buggy1::TrackZones(float dt)
     TrackZone* next = NextZone(current);
     if (next && next->ContainsXZ(x, z))
     {
-        mCurrentZone = next;
+        SetCurrentZone(next);
         mOffTrackTime = 0;
         mZoneState = TZS_INNEXT;
         if (next->mId == 0)

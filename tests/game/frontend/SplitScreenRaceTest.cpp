@@ -5,9 +5,11 @@
 // key, the finishing order of several players, the save and the way back to the split-screen menu. Every
 // screen passed is written as a PNG file into the test's build folder.
 #include "Buggy1.h"
+#include "GameFunction.h"
 #include "HudLapInfo.h"
 #include "InProcessGame.h"
 #include "Profile.h"
+#include "SlInput.h"
 #include "Utf16Text.h"
 
 #include <cmath>
@@ -145,7 +147,9 @@ TEST_F(SplitScreenRaceTest, TwoPlayersRaceFromTheMenusToTheFinishingOrderAndBack
     ASSERT_TRUE(WaitForMenu("MenuGameRunning", "race-21-resumed"));
     EXPECT_EQ(game->mWorld.mPaused, 0);
 
-    // The developer key hands both mowers to the computer driver, which finishes the lap.
+    // The developer key hands both mowers to the computer driver, which finishes the lap; the developer's
+    // time function runs the game's clock at four times its pace meanwhile (the physics steps as ever).
+    SlEventPost(GFN_TIMEX4, 0, 0);
     TapKey("i");
     EXPECT_EQ(MowerOfPlayer(0)->mIsAI, 1);
     EXPECT_EQ(MowerOfPlayer(1)->mIsAI, 1);

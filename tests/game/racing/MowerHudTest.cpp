@@ -217,6 +217,33 @@ TEST_F(MowerHudTest, SpraysAreSetUpAndFollowTheDustOption)
     EXPECT_FLOAT_EQ(Spray(m, MOWER_SPRAY_RIGHT_CLODS)->Get("rate"), 0.0f) << "its wheel is in the air";
 }
 
+// A script frees the mower's smoke and its lap panel, and the next entities made take their nodes' memory:
+// the mower neither sets the new spray nor takes the new panel for its own.
+TEST_F(MowerHudTest, ChildrenFreedByAScriptAreNotTakenForTheEntitiesMadeInTheirPlace)
+{
+    Buggy1* m = LocalMower();
+    ASSERT_NE(m, nullptr);
+    Ent* smoke = m->mSprays[MOWER_SPRAY_SMOKE];
+    Ent* panel = m->mHud[MOWER_HUD_LAP_INFO];
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EntFreeNode(panel);
+    EntFreeNode(smoke);
+    Ent* spray = EntCreate("ParticleSpray", m->mNode, 0, nullptr, nullptr);
+    Ent* info = EntCreate("HudLapInfo", m->mNode, 0, nullptr, nullptr);
+    ASSERT_EQ(spray, smoke) << "the new entities take the freed ones' addresses";
+    ASSERT_EQ(info, panel);
+    EXPECT_EQ(Child<HudLapInfo>(m, MOWER_HUD_LAP_INFO), nullptr);
+    SprayStandIn* made = static_cast<SprayStandIn*>(static_cast<Obj3Base*>(spray->object));
+    made->mFloats[10] = 7.0f;
+    ASSERT_FLOAT_EQ(made->Get("rate"), 7.0f);
+    EntSend(m->mNode, EntMsg::GameEvent, 0, EntArgFromInt(GE_COUNTDOWN_GO), EntArgFromInt(0));
+    Frames(m, 1.0f);
+    EXPECT_EQ(m->mSprays[MOWER_SPRAY_SMOKE], nullptr);
+    EXPECT_FLOAT_EQ(made->Get("rate"), 7.0f) << "the new spray keeps the rate it was given";
+    EXPECT_TRUE(BodiesFinite(m));
+}
+
 TEST_F(MowerWithoutSpraysTest, TheMowerStillRaces)
 {
     Buggy1* m = LocalMower();

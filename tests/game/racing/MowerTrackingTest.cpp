@@ -293,6 +293,26 @@ TEST_F(MowerTrackingTest, ZonesOnlyFromTheChainAndForgottenWhenDestroyed)
     EXPECT_EQ(m->NextZone(mZones[2]), mZones[1]);
 }
 
+// A script frees the mower's current zone and another zone is made at once: it takes the freed node's
+// memory (and in most builds the zone object's), and must not be taken for the mower's current zone.
+TEST_F(MowerTrackingTest, AZoneMadeWhereTheCurrentOneWasIsNotTakenForIt)
+{
+    Ent* zones = BuildZones();
+    Buggy1* m = Racer();
+    ASSERT_NE(m, nullptr);
+    MoveTo(m, 2);
+    m->TrackZones(0);
+    ASSERT_EQ(m->mCurrentZone, mZones[2]);
+    Ent* node = mZones[2]->mNode;
+    EntFreeNode(node);
+    mZones[2] = nullptr;
+    TrackZone* made = AddZone(zones, "Made", 7, kCourseX + 500, kCourseZ);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->mNode, node) << "the new zone takes the freed node's address";
+    EXPECT_EQ(m->CurrentZone(), nullptr);
+    EXPECT_EQ(m->mZoneState, TZS_NOCURRENT);
+}
+
 TEST_F(MowerTrackingTest, StuckTimersRespawnFlippedPushingAndReversingMowers)
 {
     BuildGround();
