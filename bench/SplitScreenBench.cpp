@@ -40,6 +40,7 @@ constexpr int kFirstTrack = 0;
 constexpr double kWindowSeconds = 0.5;
 constexpr double kWarmSeconds = 1.0;
 constexpr double kMeasureSeconds = 4.0;
+constexpr int kMenuTurns = 4;
 // Long enough that the countdown is over before the first measurement.
 constexpr double kRaceLeadSeconds = 5.0;
 constexpr double kWorldStepsPerSecond = 180.0;
@@ -122,40 +123,65 @@ double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// Frames and steps over half-second windows: the median and the slowest window.
-Figures Measure(BenchApp& app)
+// Half-second windows of frames and steps, gathered over one or more runs.
+struct Samples
 {
-    RunFor(app, kWarmSeconds);
-    std::vector<double> fps, steps;
+    std::vector<double> fps;
+    std::vector<double> steps;
+    long totalSteps = 0;
+    double seconds = 0;
+    double threadSeconds = 0;
+    int frames = 0;
+};
+
+void Collect(BenchApp& app, double seconds, Samples* out)
+{
     Clock::time_point start = Clock::now(), windowStart = start;
-    long windowSteps = gSteps, firstSteps = gSteps;
-    int frames = 0, allFrames = 0;
+    long firstSteps = gSteps, windowSteps = gSteps;
+    int frames = 0;
     double cpuStart = ThreadSeconds();
     for (;;)
     {
         Frame(app);
         ++frames;
-        ++allFrames;
+        ++out->frames;
         Clock::time_point now = Clock::now();
         double s = std::chrono::duration<double>(now - windowStart).count();
         if (s < kWindowSeconds)
             continue;
-        fps.push_back(frames / s);
-        steps.push_back((gSteps - windowSteps) / s);
+        out->fps.push_back(frames / s);
+        out->steps.push_back((gSteps - windowSteps) / s);
         frames = 0;
         windowStart = now;
         windowSteps = gSteps;
-        if (std::chrono::duration<double>(now - start).count() >= kMeasureSeconds)
+        if (std::chrono::duration<double>(now - start).count() >= seconds)
             break;
     }
+    out->totalSteps += gSteps - firstSteps;
+    out->seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    out->threadSeconds += ThreadSeconds() - cpuStart;
+}
+
+// The median and the slowest window.
+Figures Summarise(const Samples& s)
+{
     Figures f;
-    f.medianFps = Median(fps);
-    f.minFps = *std::min_element(fps.begin(), fps.end());
-    double total = std::chrono::duration<double>(Clock::now() - start).count();
-    f.stepsPerSecond = (gSteps - firstSteps) / total;
-    f.minStepsPerSecond = *std::min_element(steps.begin(), steps.end());
-    f.threadMsPerFrame = (ThreadSeconds() - cpuStart) * 1000.0 / allFrames;
+    if (s.fps.empty())
+        return f;
+    f.medianFps = Median(s.fps);
+    f.minFps = *std::min_element(s.fps.begin(), s.fps.end());
+    f.stepsPerSecond = s.totalSteps / s.seconds;
+    f.minStepsPerSecond = *std::min_element(s.steps.begin(), s.steps.end());
+    f.threadMsPerFrame = s.threadSeconds * 1000.0 / s.frames;
     return f;
+}
+
+Figures Measure(BenchApp& app)
+{
+    RunFor(app, kWarmSeconds);
+    Samples s;
+    Collect(app, kMeasureSeconds, &s);
+    return Summarise(s);
 }
 
 // Plugs in pads until n are attached.
@@ -213,16 +239,25 @@ void PrintRace(int viewports, int pads, int racers, const Figures& f)
     fflush(stdout);
 }
 
+// A loaded machine's speed drifts: the menu without and with pads take turns, so that both see the same.
 int MeasureMenus(BenchApp& app, std::vector<int>* pads)
 {
     MenuManager* menus = MenuManager::Instance();
     if (!menus || !menus->SetMenu("MenuMain"))
         return -1;
-    Figures without = Measure(app);
-    if (AttachPads(pads, kMaxPads) != 0)
-        return -1;
-    Figures with = Measure(app);
+    Samples withoutPads, withPads;
+    for (int turn = 0; turn < kMenuTurns; ++turn)
+    {
+        DetachPads(pads);
+        RunFor(app, kWarmSeconds);
+        Collect(app, kMeasureSeconds / kMenuTurns, &withoutPads);
+        if (AttachPads(pads, kMaxPads) != 0)
+            return -1;
+        RunFor(app, kWarmSeconds);
+        Collect(app, kMeasureSeconds / kMenuTurns, &withPads);
+    }
     DetachPads(pads);
+    Figures without = Summarise(withoutPads), with = Summarise(withPads);
     printf("main menu, 0 pads: %.1f frames/s median, %.1f min; game thread %.2f ms/frame\n",
            without.medianFps, without.minFps, without.threadMsPerFrame);
     printf("main menu, %d pads: %.1f frames/s median, %.1f min; game thread %.2f ms/frame; %.2f of the menu "
