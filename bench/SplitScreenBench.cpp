@@ -41,9 +41,9 @@ constexpr double kWindowSeconds = 0.5;
 constexpr double kWarmSeconds = 1.0;
 constexpr double kMeasureSeconds = 4.0;
 constexpr int kMenuTurns = 4;
+constexpr int kRaceTurns = 2;
 // Long enough that the countdown is over before the first measurement.
 constexpr double kRaceLeadSeconds = 5.0;
-constexpr double kWorldStepsPerSecond = 180.0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -176,14 +176,6 @@ Figures Summarise(const Samples& s)
     return f;
 }
 
-Figures Measure(BenchApp& app)
-{
-    RunFor(app, kWarmSeconds);
-    Samples s;
-    Collect(app, kMeasureSeconds, &s);
-    return Summarise(s);
-}
-
 // Plugs in pads until n are attached.
 int AttachPads(std::vector<int>* pads, int n)
 {
@@ -268,19 +260,25 @@ int MeasureMenus(BenchApp& app, std::vector<int>* pads)
     return 0;
 }
 
-// Pads firstPads to lastPads, one more attached for each measurement.
+// Pads firstPads to lastPads, measured in turns like the menus.
 int MeasureRaces(BenchApp& app, int viewports, int firstPads, int lastPads, std::vector<int>* pads)
 {
     Game* game = app.mGame;
     if (StartRace(game, viewports) != 0)
         return -1;
     RunFor(app, kRaceLeadSeconds);
+    Samples samples[kMaxPads + 1];
+    for (int turn = 0; turn < kRaceTurns; ++turn)
+        for (int n = firstPads; n <= lastPads; ++n)
+        {
+            DetachPads(pads);
+            if (AttachPads(pads, n) != 0)
+                return -1;
+            RunFor(app, kWarmSeconds);
+            Collect(app, kMeasureSeconds / kRaceTurns, &samples[n]);
+        }
     for (int n = firstPads; n <= lastPads; ++n)
-    {
-        if (AttachPads(pads, n) != 0)
-            return -1;
-        PrintRace(viewports, n, game->mNumRacers, Measure(app));
-    }
+        PrintRace(viewports, n, game->mNumRacers, Summarise(samples[n]));
     DetachPads(pads);
     game->UnloadWorld();
     return 0;
