@@ -2,10 +2,11 @@
 // slot. XInput's vibration lasts until changed, SDL's rumble for a duration, so a running rumble is sent
 // again before it runs out.
 //
-// Asking SDL whether a joystick is a game controller walks its mapping tables and costs far more than a
-// frame can spare, so the slots are only looked over when SDL reports a device added or removed. SDL's
-// state of the open pads is brought up to date once per poll: the engine reads the users in increasing
-// order, so a read of the same or a lower user than the last one begins the next poll.
+// Asking SDL whether a joystick is a game controller searches its controller mappings every time; asked for
+// every joystick on every read, it took a large share of a split-screen frame. So the slots are looked over
+// only when SDL reports a device added or removed, and SDL's state of the open pads is brought up to date
+// once per poll: the engine reads the users in increasing order, so a read of the same or a lower user than
+// the last one begins the next poll.
 #include "XInput.h"
 
 #include <SDL.h>
