@@ -1,7 +1,7 @@
 // A whole race headless on the first sample track: the game on the program folder's sample data tree, eight
 // mowers (the grid's size) driven by the computer driver (the player's handed to it after the start) over
 // the track's height field, stepped by the world manager at 60 frames a second with the 1/180 s physics
-// step. Prints the simulated race time, the wall-clock time and their ratio.
+// step. Prints the simulated race time, the wall-clock time and their ratio for each run, and the median.
 #include "Game.h"
 #include "GameLibraries.h"
 #include "Profile.h"
@@ -10,10 +10,12 @@
 #include "SlLog.h"
 #include "SlSystem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -73,6 +75,7 @@ int main(int argc, char** argv)
         return 1;
     }
     double best = 0;
+    std::vector<double> ratios;
     for (int i = 0; i < kRuns; ++i)
     {
         double simulated = 0, wall = 0;
@@ -86,7 +89,9 @@ int main(int argc, char** argv)
         printf("run %d: %d racers, %.1f s of race in %.2f s (%s), %.1f x real time\n", i + 1, kRaceGridSlots,
                simulated, wall, finished ? "all finished" : "not all finished", ratio);
         best = ratio > best ? ratio : best;
+        ratios.push_back(ratio);
     }
-    printf("best: %.1f x real time (aim: at least 40)\n", best);
+    std::sort(ratios.begin(), ratios.end());
+    printf("median: %.1f x real time (aim: at least 40), best %.1f\n", ratios[ratios.size() / 2], best);
     return 0;
 }

@@ -1,10 +1,17 @@
 // Pads 0 to 3 are SDL game controllers, each keeping its slot while attached; a new one takes the lowest free
 // slot. XInput's vibration lasts until changed, SDL's rumble for a duration, so a running rumble is sent
 // again before it runs out.
+//
+// Asking SDL whether a joystick is a game controller searches its controller mappings every time; asked for
+// every joystick on every read, it took a large share of a split-screen frame. So the slots are looked over
+// only when SDL reports a device added or removed, and SDL's state of the open pads is brought up to date
+// once per poll: the engine reads the users in increasing order, so a read of the same or a lower user than
+// the last one begins the next poll.
 #include "XInput.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -25,6 +32,26 @@ struct Slot
 
 Slot gSlots[XUSER_MAX_COUNT];
 int gSdlState; // 0 not started, 1 running, -1 failed
+// Set by SDL's device events, which may arrive on whichever thread pushes them; 1 so that the first call
+// looks for the pads already plugged in.
+std::atomic<int> gDevicesChanged{1};
+DWORD gLastUserRead = XUSER_MAX_COUNT;
+
+int SDLCALL OnDeviceEvent(void*, SDL_Event* e)
+{
+    switch (e->type)
+    {
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        gDevicesChanged = 1;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
 
 int EnsureSdl()
 {
@@ -32,6 +59,8 @@ int EnsureSdl()
     {
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         gSdlState = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 ? 1 : -1;
+        if (gSdlState > 0)
+            SDL_AddEventWatch(OnDeviceEvent, nullptr);
     }
     return gSdlState > 0;
 }
@@ -50,18 +79,23 @@ void Close(Slot& s)
     memset(&s, 0, sizeof(s));
 }
 
-int Claim(int index)
+Slot* FreeSlot()
 {
     for (Slot& s : gSlots)
-    {
-        if (s.pad)
-            continue;
-        s.pad = SDL_GameControllerOpen(index);
-        if (s.pad)
-            s.id = SDL_JoystickGetDeviceInstanceID(index);
-        return s.pad != nullptr;
-    }
-    return 0;
+        if (!s.pad)
+            return &s;
+    return nullptr;
+}
+
+int Claim(int index)
+{
+    Slot* s = FreeSlot();
+    if (!s)
+        return 0;
+    s->pad = SDL_GameControllerOpen(index);
+    if (s->pad)
+        s->id = SDL_JoystickGetDeviceInstanceID(index);
+    return s->pad != nullptr;
 }
 
 void Rumble(Slot& s)
@@ -70,19 +104,26 @@ void Rumble(Slot& s)
     s.rumbleSentAt = SDL_GetTicks();
 }
 
-void Refresh()
+// Frees the slots of pads pulled out and gives free slots to controllers plugged in, when SDL reported a
+// device added or removed since the last look. Joysticks already in a slot are not asked about again.
+void RefreshSlots()
 {
-    SDL_GameControllerUpdate();
+    if (!gDevicesChanged.exchange(0))
+        return;
     for (Slot& s : gSlots)
         if (s.pad && !SDL_GameControllerGetAttached(s.pad))
             Close(s);
     int claimed = 0;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_IsGameController(i) && !Claimed(SDL_JoystickGetDeviceInstanceID(i)))
+    for (int i = 0; i < SDL_NumJoysticks() && FreeSlot(); ++i)
+        if (!Claimed(SDL_JoystickGetDeviceInstanceID(i)) && SDL_IsGameController(i))
             claimed |= Claim(i);
     // A controller just opened reads its triggers as released until the next update.
     if (claimed)
         SDL_GameControllerUpdate();
+}
+
+void RenewRumble()
+{
     for (Slot& s : gSlots)
     {
         int running = s.vibration.wLeftMotorSpeed || s.vibration.wRightMotorSpeed;
@@ -91,12 +132,23 @@ void Refresh()
     }
 }
 
-// NULL when the pad is missing, after looking for newly attached pads.
+// The update also lets SDL notice devices plugged in or pulled out, whose events the next look acts on.
+void BeginPollIfNew(DWORD user)
+{
+    if (user <= gLastUserRead)
+    {
+        SDL_GameControllerUpdate();
+        RenewRumble();
+    }
+    gLastUserRead = user;
+}
+
+// NULL when the pad is missing.
 Slot* Connected(DWORD user)
 {
     if (user >= XUSER_MAX_COUNT || !EnsureSdl())
         return nullptr;
-    Refresh();
+    RefreshSlots();
     return gSlots[user].pad ? &gSlots[user] : nullptr;
 }
 
@@ -156,6 +208,9 @@ DWORD WINAPI XInputGetState(DWORD user, XINPUT_STATE* state)
 {
     if (!state || user >= XUSER_MAX_COUNT)
         return ERROR_BAD_ARGUMENTS;
+    if (!EnsureSdl())
+        return ERROR_DEVICE_NOT_CONNECTED;
+    BeginPollIfNew(user);
     Slot* s = Connected(user);
     if (!s)
         return ERROR_DEVICE_NOT_CONNECTED;
@@ -175,8 +230,13 @@ DWORD WINAPI XInputSetState(DWORD user, XINPUT_VIBRATION* vibration)
     Slot* s = Connected(user);
     if (!s)
         return ERROR_DEVICE_NOT_CONNECTED;
+    // The game sets its motors every frame; a pad's rumble is a device write, made only for a change (a
+    // running one is renewed by the poll).
+    int same = s->vibration.wLeftMotorSpeed == vibration->wLeftMotorSpeed &&
+               s->vibration.wRightMotorSpeed == vibration->wRightMotorSpeed;
     s->vibration = *vibration;
-    Rumble(*s);
+    if (!same)
+        Rumble(*s);
     return ERROR_SUCCESS;
 }
 

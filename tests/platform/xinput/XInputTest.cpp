@@ -1,9 +1,64 @@
 #include "XInput.h"
 
+#include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+
+// The calls the stand-in makes of SDL that a poll must not repeat needlessly: this program's definitions come
+// before the library's, so every call from the stand-in is counted here and handed on to SDL.
+namespace
+{
+int gTypeQueries;
+int gStateUpdates;
+int gRumbles;
+
+template <typename Fn> Fn Next(const char* name)
+{
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C"
+{
+    SDL_bool SDL_IsGameController(int index)
+    {
+        static auto next = Next<SDL_bool (*)(int)>("SDL_IsGameController");
+        ++gTypeQueries;
+        return next(index);
+    }
+
+    SDL_JoystickType SDL_JoystickGetDeviceType(int index)
+    {
+        static auto next = Next<SDL_JoystickType (*)(int)>("SDL_JoystickGetDeviceType");
+        ++gTypeQueries;
+        return next(index);
+    }
+
+    SDL_GameControllerType SDL_GameControllerTypeForIndex(int index)
+    {
+        static auto next = Next<SDL_GameControllerType (*)(int)>("SDL_GameControllerTypeForIndex");
+        ++gTypeQueries;
+        return next(index);
+    }
+
+    void SDL_GameControllerUpdate(void)
+    {
+        static auto next = Next<void (*)(void)>("SDL_GameControllerUpdate");
+        ++gStateUpdates;
+        next();
+    }
+
+    int SDL_GameControllerRumble(SDL_GameController* pad, Uint16 low, Uint16 high, Uint32 ms)
+    {
+        static auto next =
+            Next<int (*)(SDL_GameController*, Uint16, Uint16, Uint32)>("SDL_GameControllerRumble");
+        ++gRumbles;
+        return next(pad, low, high, ms);
+    }
+}
 
 namespace
 {
@@ -49,6 +104,23 @@ class XInputTest : public ::testing::Test
         XINPUT_STATE s;
         return mApi.getState(user, out ? out : &s);
     }
+
+    // One poll as the engine makes it, users 0 to 3: a bit for each connected user, their buttons in out.
+    int Poll(WORD out[4] = nullptr)
+    {
+        int connected = 0;
+        for (DWORD user = 0; user < 4; ++user)
+        {
+            XINPUT_STATE s = {};
+            if (Get(user, &s) == ERROR_SUCCESS)
+                connected |= 1 << user;
+            if (out)
+                out[user] = s.Gamepad.wButtons;
+        }
+        return connected;
+    }
+
+    static void ResetCounts() { gTypeQueries = gStateUpdates = gRumbles = 0; }
 };
 
 TEST_F(XInputTest, MissingModuleIsNotFound)
@@ -172,5 +244,50 @@ TEST_F(XInputTest, VibrationReachesTheDevice)
     EXPECT_EQ(caps.Flags & XINPUT_CAPS_FFB_SUPPORTED, XINPUT_CAPS_FFB_SUPPORTED);
     EXPECT_EQ(caps.Gamepad.wButtons & XINPUT_GAMEPAD_A, XINPUT_GAMEPAD_A);
     EXPECT_EQ(mApi.getCaps(0, 2, &caps), ERROR_BAD_ARGUMENTS);
+}
+TEST_F(XInputTest, PollsAskSdlAboutControllersOnlyAfterADeviceCameOrWent)
+{
+    for (int i = 0; i < 3; ++i)
+        mPads[i] = XInputTestAttachPad("Polled Pad");
+    ASSERT_EQ(Poll(), 0x7);
+
+    // Steady polls: SDL's state is brought up to date once a poll, nothing is asked about controllers, and
+    // a press between polls shows in the next.
+    ResetCounts();
+    XINPUT_GAMEPAD y = {};
+    y.wButtons = XINPUT_GAMEPAD_Y;
+    WORD buttons[4];
+    for (int i = 0; i < 10; ++i)
+    {
+        if (i == 5)
+            XInputTestSetPad(mPads[2], &y);
+        EXPECT_EQ(Poll(buttons), 0x7);
+        EXPECT_EQ(buttons[2], i >= 5 ? XINPUT_GAMEPAD_Y : 0) << "poll " << i;
+    }
+    EXPECT_EQ(gTypeQueries, 0);
+    EXPECT_EQ(gStateUpdates, 10);
+
+    // A vibration is sent when it changes, not again for the same speeds every frame.
+    XINPUT_VIBRATION v = {1000, 2000};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(mApi.setState(1, &v), ERROR_SUCCESS);
+    EXPECT_EQ(gRumbles, 1);
+
+    // A fourth pad plugged in is asked about once and takes the last slot; then the polls are quiet again.
+    mPads[3] = XInputTestAttachPad("Fourth Pad");
+    ResetCounts();
+    EXPECT_EQ(Poll(), 0xF);
+    EXPECT_GT(gTypeQueries, 0);
+    ResetCounts();
+    Poll();
+    EXPECT_EQ(gTypeQueries, 0);
+
+    // A pad pulled out frees its slot at the next poll, and the polls after it stay quiet.
+    ASSERT_EQ(XInputTestDetachPad(mPads[1]), 0);
+    mPads[1] = -1;
+    EXPECT_EQ(Poll(), 0xD);
+    ResetCounts();
+    EXPECT_EQ(Poll(), 0xD);
+    EXPECT_EQ(gTypeQueries, 0);
 }
 } // namespace
