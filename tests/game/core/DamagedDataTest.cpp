@@ -66,10 +66,27 @@ const Damage kDamages[] = {
     {"garbage mower data",
      [](const fs::path& data) { Write(data / "MowerData.ini", "\xff\xfe junk=1\n[Engine00]\nname=x\n"); },
      "The mower data is missing or damaged", "/Data/MowerData.ini", Ends::WhenClosed},
+    // Without the screens the start-up script registers the window would show nothing the player can use.
     {"start-up script with a syntax error",
      [](const fs::path& data)
      { Write(data / "StartupQuick.lua", "Entity.CreateClass(\"Race\", Race\nend end\n"); },
-     "The start-up script could not be run", "/Data/StartupQuick.lua", Ends::WhenClosed},
+     "so the game has no menus and cannot go on", "/Data/StartupQuick.lua", Ends::WithAnError},
+    {"start-up script failing on its first line",
+     [](const fs::path& data) { Write(data / "StartupQuick.lua", "error('no classes today')\n"); },
+     "so the game has no menus and cannot go on", "/Data/StartupQuick.lua", Ends::WithAnError},
+    {"start-up script that never ends",
+     [](const fs::path& data) { Write(data / "StartupQuick.lua", "while true do end\n"); },
+     "so the game has no menus and cannot go on", "/Data/StartupQuick.lua", Ends::WithAnError},
+    {"start-up script spending its time in a library call",
+     [](const fs::path& data) {
+         Write(data / "StartupQuick.lua", "local h = {} while true do h[1] = string.rep('x', 1048576) end\n");
+     },
+     "so the game has no menus and cannot go on", "/Data/StartupQuick.lua", Ends::WithAnError},
+    // Failing after it has registered every class, the script leaves a game the player can go on with.
+    {"start-up script failing at its end",
+     [](const fs::path& data)
+     { std::ofstream(data / "StartupQuick.lua", std::ios::app) << "\nerror('after the classes')\n"; },
+     "so no race can be started or finished", "/Data/StartupQuick.lua", Ends::WhenClosed},
 };
 
 class DamagedDataTest : public ::testing::Test
@@ -175,7 +192,9 @@ TEST_F(DamagedDataTest, TheSyntaxErrorIsQuotedToThePlayer)
 {
     std::ofstream(mFolder / "Data" / "StartupQuick.lua") << "x = = 1\n";
     std::string said;
-    EXPECT_EQ(Run("The start-up script could not be run", Ends::WhenClosed, &said), 0) << said;
+    EXPECT_NE(Run("The start-up script could not be run", Ends::WithAnError, &said), 0) << said;
     EXPECT_NE(said.find("StartupQuick.lua:1:"), std::string::npos) << said;
+    EXPECT_NE(said.find("The menu screen \"MenuFirstProfile\" was never registered."), std::string::npos)
+        << said;
 }
 #endif
