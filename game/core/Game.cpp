@@ -816,8 +816,14 @@ int Game::BuildTrackWorld()
     for (int i = 0; mTrack && i < kTrackFiles; ++i)
     {
         DataPath file;
-        if (mTrack->FilePath(mDataPath, i, &file) == 0 && mWorld.LoadEntityFile(file.Path(), mWorldNode) > 0)
+        if (mTrack->FilePath(mDataPath, i, &file) != 0)
+            continue;
+        if (mWorld.LoadEntityFile(file.Path(), mWorldNode) > 0)
             ++loaded;
+        else
+            DataProblemReport(
+                "A track file is missing or damaged, so this track cannot be raced as it was made.",
+                file.Path(), nullptr);
     }
     mWorld.FindEnvironmentEntities();
     mWorld.Unpause();
