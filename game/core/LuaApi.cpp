@@ -1,5 +1,6 @@
 #include "LuaApi.h"
 
+#include "LuaPattern.h"
 #include "SlLog.h"
 #include "SlStr.h"
 
@@ -123,6 +124,7 @@ int OpenLibraries(lua_State* L)
     OpenLibrary(L, luaopen_base, "");
     OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
     GuardStringRep(L);
+    LuaPatternOpen(L);
     for (const char* name : kRemovedGlobals)
     {
         lua_pushnil(L);

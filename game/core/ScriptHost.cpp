@@ -1,6 +1,7 @@
 #include "ScriptHost.h"
 
 #include "LuaApi.h"
+#include "LuaPattern.h"
 #include "SlLog.h"
 #include "SlTime.h"
 
@@ -17,6 +18,7 @@ ScriptHost* ScriptHost::Get()
         return nullptr;
     // Coroutines inherit the hook from the state that makes them, those the scripts make included.
     lua_sethook(L, InstructionHook, LUA_MASKCOUNT, kScriptHookInterval);
+    LuaPatternSetStopCheck(StopCheck);
     sInstance = new ScriptHost();
     sInstance->mState = L;
     return sInstance;
@@ -245,6 +247,11 @@ int ScriptHost::GetThresholdKb() const
 int ScriptHost::GetStackTop() const
 {
     return lua_gettop(mState);
+}
+
+int ScriptHost::StopCheck()
+{
+    return sInstance && sInstance->OverTime();
 }
 
 int ScriptHost::OverTime() const

@@ -78,6 +78,8 @@ class ScriptHost
 
     static LuaScript* Live(LuaScript* script);
     static void InstructionHook(lua_State* L, lua_Debug* ar);
+    // What the string library's matcher asks while it runs: the current run is over its time.
+    static int StopCheck();
 
     // Around every run of Lua code: budgets the instructions, starts the clock of the outermost run (a run
     // started from inside another one shares its time) and keeps deleted scripts until the outermost run is
