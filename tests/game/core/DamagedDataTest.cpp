@@ -106,6 +106,14 @@ const Damage kDamages[] = {
      [](const fs::path& data)
      { std::ofstream(data / "StartupQuick.lua", std::ios::app) << "\nerror('after the classes')\n"; },
      "so no race can be started or finished", "/Data/StartupQuick.lua", Ends::WhenClosed},
+    // The time bound stops a script that holds the frame in library calls, and the game goes on.
+    {"start-up script ending in a loop of library calls",
+     [](const fs::path& data)
+     {
+         std::ofstream(data / "StartupQuick.lua", std::ios::app)
+             << "\nlocal h = {} while true do h[1] = string.rep('x', 1048576) end\n";
+     },
+     "ms without waiting", "/Data/StartupQuick.lua", Ends::WhenClosed},
 };
 
 class DamagedDataTest : public ::testing::Test
