@@ -91,7 +91,11 @@ class Game
     int Shutdown();
     void RequestQuit() { mQuit = 1; }
     // Ends the program after this frame with a non-zero exit code: the game cannot go on.
-    void RequestQuitWithError() { mQuit = 1, mExitCode = 1; }
+    void RequestQuitWithError()
+    {
+        mQuit = 1;
+        mExitCode = 1;
+    }
     int GetExitCode() const { return mExitCode; }
     void StepFrame();
 
