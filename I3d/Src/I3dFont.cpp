@@ -14,6 +14,7 @@
 #include "SlSystem.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -195,6 +196,17 @@ void FreePages(I3dFont* font, int pages)
             I3dTexRelease(font->pageTex[i]);
 }
 
+// The glyph's rectangle lies on its page. Figures read from the file can be anything, so the products are
+// taken in 64 bits.
+int GlyphFits(const I3dGlyph& g, int width, int cellHeight, int pages, const int* pageWidth,
+              const int* pageHeight)
+{
+    if (g.page < 0 || g.page >= pages || width < 0 || g.row < 0 || g.x < 0)
+        return 0;
+    int64_t right = (int64_t)g.x + width;
+    int64_t bottom = ((int64_t)g.row + 1) * cellHeight;
+    return right <= pageWidth[g.page] && bottom <= pageHeight[g.page];
+}
 } // namespace
 
 int I3dFontPrepare(I3dFont* f, const int* pageWidth, const int* pageHeight)
@@ -210,12 +222,12 @@ int I3dFontPrepare(I3dFont* f, const int* pageWidth, const int* pageHeight)
         I3dGlyph* g = &f->glyphs[i];
         int width;
         memcpy(&width, &g->width, sizeof(width)); // an int in the file
-        if (g->page < 0 || g->page >= f->pages || width < 0 || g->row < 0 || g->x < 0)
+        if (!GlyphFits(*g, width, f->cellHeight, f->pages, pageWidth, pageHeight))
             return -1;
         float pw = (float)pageWidth[g->page], ph = (float)pageHeight[g->page];
         g->uMin = (float)g->x / pw;
         g->uMax = g->uMin + (float)width / pw;
-        g->vMin = (float)(g->row * f->cellHeight) / ph;
+        g->vMin = (float)((int64_t)g->row * f->cellHeight) / ph;
         g->vMax = g->vMin + (float)f->cellHeight / ph;
         g->width = (float)width / (float)f->cellHeight;
     }

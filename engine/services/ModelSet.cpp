@@ -64,7 +64,14 @@ const char* HostPath(SetFiles* f)
     return SlPathToHost(f->path, f->host, sizeof f->host) == 0 ? f->host : f->path;
 }
 
-// Reads the numbered keys "<key>%02i" and hands each joined path to load.
+// A part that does not load is skipped, but a model without its mesh draws nothing: the file is named.
+void LogLibraryError(const char* what, const char* file)
+{
+    SlLog(SL_LOG_GENERAL, "ModelSetLoad: %s %s not loaded: %s %s\n", what, file,
+          CalError::getLastErrorDescription().c_str(), CalError::getLastErrorText().c_str());
+}
+
+// Reads the numbered keys "<key>%02i" and hands each joined path to load, which answers the part's id.
 template <class Load> void LoadNumbered(SetFiles* f, const char* countKey, const char* key, Load load)
 {
     int count = 0;
@@ -74,8 +81,8 @@ template <class Load> void LoadNumbered(SetFiles* f, const char* countKey, const
         char name[32];
         snprintf(name, sizeof name, "%s%02i", key, i);
         SlTextGetString(f->value, name, "bad", SL_PATH_SIZE);
-        if (JoinPath(f->path, f->folder, f->value) == 0)
-            load(HostPath(f));
+        if (JoinPath(f->path, f->folder, f->value) == 0 && load(HostPath(f)) < 0)
+            LogLibraryError(key, HostPath(f));
     }
 }
 
@@ -92,13 +99,15 @@ void LoadMaterialTexture(CalCoreModel* core, int id, SetFiles* f)
 
 void LoadParts(CalCoreModel* core, SetFiles* f)
 {
-    LoadNumbered(f, "numMeshes", "mesh", [core](const char* p) { core->loadCoreMesh(p); });
-    LoadNumbered(f, "numAnimations", "animation", [core](const char* p) { core->loadCoreAnimation(p); });
+    LoadNumbered(f, "numMeshes", "mesh", [core](const char* p) { return core->loadCoreMesh(p); });
+    LoadNumbered(f, "numAnimations", "animation",
+                 [core](const char* p) { return core->loadCoreAnimation(p); });
     LoadNumbered(f, "numMaterials", "material",
                  [core, f](const char* p)
                  {
                      int id = core->loadCoreMaterial(p);
                      LoadMaterialTexture(core, id, f);
+                     return id;
                  });
     for (int i = 0; i < core->getCoreMaterialCount(); ++i)
     {
@@ -193,7 +202,10 @@ ModelSet* ModelSetLoad(const char* iniPath, const char* folder)
         return found;
     }
     if (SlTextLoad(iniPath) < 0)
+    {
+        SlLog(SL_LOG_GENERAL, "ModelSetLoad: cannot read %s\n", iniPath);
         return nullptr;
+    }
     SetFiles* files = new (std::nothrow) SetFiles();
     ModelSet* set = new (std::nothrow) ModelSet();
     CalCoreModel* core = files && set ? new (std::nothrow) CalCoreModel(kModelSetCoreName) : nullptr;
@@ -215,7 +227,10 @@ ModelSet* ModelSetLoad(const char* iniPath, const char* folder)
     int ok =
         JoinPath(files->path, files->folder, files->value) == 0 && core->loadCoreSkeleton(HostPath(files));
     if (!ok)
+    {
         CalError::printLastError();
+        LogLibraryError("skeleton", HostPath(files));
+    }
     else
         LoadParts(core, files);
     SlTextUnload();

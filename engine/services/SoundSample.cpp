@@ -4,6 +4,7 @@
 #include "SlLog.h"
 #include "SlMem.h"
 #include "SlPath.h"
+#include "SlPathMap.h"
 #include "SoundSystem.h"
 #include "SoundWav.h"
 
@@ -19,7 +20,9 @@ SoundSample* Create(const char* key, const char* path, void* block, int size)
     const char* reason = "";
     if (SndParseWav(block, size, &info, &reason) != 0)
     {
-        SlLog(SL_LOG_GENERAL, "SndLoadSample: %s is refused: %s\n", path, reason);
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "SndLoadSample: %s is refused: %s\n",
+              SlPathForMessage(path, shown, sizeof shown), reason);
         return nullptr;
     }
     SoundSample* s = new (std::nothrow) SoundSample();
@@ -62,6 +65,10 @@ SoundSample* SndLoadSample(const char* path)
     int size = SlFileLoad(&block, path, 0);
     if (size <= 0)
     {
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "SndLoadSample: %s is refused: %s\n",
+              SlPathForMessage(path, shown, sizeof shown),
+              size == 0 ? "the file is empty" : "the file cannot be read");
         SlFree(block);
         return nullptr;
     }

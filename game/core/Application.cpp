@@ -270,7 +270,7 @@ int Application::Exit()
         SlLog(SL_LOG_GENERAL, "Debug Session stopped %02i/%02i/%04i %02i:%02i:%02i\n", t.wMonth, t.wDay,
               t.wYear, t.wHour, t.wMinute, t.wSecond);
     }
-    return 0;
+    return mExitCode;
 }
 
 void Application::OnAppActivate()

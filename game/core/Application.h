@@ -48,6 +48,8 @@ class Application
     uint8_t mActive = 0;
     uint8_t mRunning = 0;
     uint8_t mQuit = 0;
+    // What Exit returns: not 0 when the program ends because it cannot go on.
+    int mExitCode = 0;
     HWND mHwnd = nullptr;
     HINSTANCE mHinstance = nullptr;
     uint8_t mWindowed = 1;

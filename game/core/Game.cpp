@@ -487,21 +487,48 @@ int Game::Init(int, char**, HWND hwnd, HINSTANCE instance)
     return 0;
 }
 
+namespace
+{
+// The screens the title leads to. The start-up script registers them; a game without them would keep a
+// window open that shows nothing the player can use.
+constexpr const char* kGameFrontEndScreens[] = {"MenuFirstProfile", "MenuChooseProfile", "MenuMain"};
+
+const char* FirstMissingScreen()
+{
+    for (const char* screen : kGameFrontEndScreens)
+        if (!EntFindClassRecord(screen))
+            return screen;
+    return nullptr;
+}
+} // namespace
+
 void Game::RunStartupScript()
 {
-    if (!mScriptHost)
-        return;
-    mStartupScript = mScriptHost->CreateScript();
-    if (!mStartupScript)
-        return;
-    mStartupScript->SetAutoDelete(1);
     DataPath path = mDataPath;
     path.SetFile(kGameStartupScript);
-    // Without it no mower, race or waypoint class exists, so no race can be run or finished.
-    if (mStartupScript->LoadFile(path.Path()) != 0 ||
-        strcmp(mStartupScript->GetErrorText(), kScriptNoError) != 0)
+    mStartupScript = mScriptHost ? mScriptHost->CreateScript() : nullptr;
+    const char* error = "the script host could not be started\n";
+    if (mStartupScript)
+    {
+        mStartupScript->SetAutoDelete(1);
+        if (mStartupScript->LoadFile(path.Path()) == 0 &&
+            strcmp(mStartupScript->GetErrorText(), kScriptNoError) == 0)
+            return;
+        error = mStartupScript->GetErrorText();
+    }
+    const char* missing = FirstMissingScreen();
+    if (!missing)
+    {
+        // Without it no mower, race or waypoint class may exist, so no race can be run or finished.
         DataProblemReport("The start-up script could not be run, so no race can be started or finished.",
-                          path.Path(), mStartupScript->GetErrorText());
+                          path.Path(), error);
+        return;
+    }
+    char detail[kScriptErrorSize + 96];
+    snprintf(detail, sizeof detail, "%sThe menu screen \"%s\" was never registered.", error, missing);
+    DataProblemReport("The start-up script could not be run, so the game has no menus and cannot go on.",
+                      path.Path(), detail);
+    RequestQuitWithError();
 }
 
 void Game::LoadGameData()
@@ -789,8 +816,14 @@ int Game::BuildTrackWorld()
     for (int i = 0; mTrack && i < kTrackFiles; ++i)
     {
         DataPath file;
-        if (mTrack->FilePath(mDataPath, i, &file) == 0 && mWorld.LoadEntityFile(file.Path(), mWorldNode) > 0)
+        if (mTrack->FilePath(mDataPath, i, &file) != 0)
+            continue;
+        if (mWorld.LoadEntityFile(file.Path(), mWorldNode) > 0)
             ++loaded;
+        else
+            DataProblemReport(
+                "A track file is missing or damaged, so this track cannot be raced as it was made.",
+                file.Path(), nullptr);
     }
     mWorld.FindEnvironmentEntities();
     mWorld.Unpause();

@@ -90,6 +90,13 @@ class Game
     int Render();
     int Shutdown();
     void RequestQuit() { mQuit = 1; }
+    // Ends the program after this frame with a non-zero exit code: the game cannot go on.
+    void RequestQuitWithError()
+    {
+        mQuit = 1;
+        mExitCode = 1;
+    }
+    int GetExitCode() const { return mExitCode; }
     void StepFrame();
 
     void OnAppActivate();
@@ -230,6 +237,7 @@ class Game
     int32_t mNumRacers = 4;
     int32_t mDataLoaded = 0;
     int32_t mQuit = 0;
+    int32_t mExitCode = 0;
     HWND mHwnd = nullptr;
     HINSTANCE mHinstance = nullptr;
     int32_t hRes = 800;

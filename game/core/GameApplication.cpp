@@ -111,6 +111,8 @@ void GameApplication::Shutdown()
 void GameApplication::Update()
 {
     mQuit = mGame && mGame->Update(0) != 0;
+    if (mQuit)
+        mExitCode = mGame->GetExitCode();
 }
 
 void GameApplication::Render()

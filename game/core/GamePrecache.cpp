@@ -98,8 +98,14 @@ void Game::AssetPrecache()
     AssetPrecacheSounds();
     DataPath rider = mDataPath;
     rider.SetFile(kGameRiderModelSet);
-    if (!mRiderModelSet)
-        mRiderModelSet = ModelSetLoad(rider.Path(), nullptr);
+    if (mRiderModelSet)
+        return;
+    mRiderModelSet = ModelSetLoad(rider.Path(), nullptr);
+    // The rider is drawn on every mower and in the profile list: without it the player sees an empty seat.
+    char shown[SL_HOST_PATH_SIZE];
+    if (!mRiderModelSet || mRiderModelSet->GetFaceCount() == 0)
+        SlLog(SL_LOG_GENERAL, "Game: the rider model %s is missing or damaged, the rider is not drawn\n",
+              SlPathForMessage(rider.Path(), shown, sizeof shown));
 }
 
 void Game::ReleasePrecache()

@@ -1,5 +1,6 @@
 #include "LuaApi.h"
 
+#include "LuaPattern.h"
 #include "SlLog.h"
 #include "SlStr.h"
 
@@ -72,6 +73,44 @@ int LoadString(lua_State* L)
     return 2;
 }
 
+Heap* HeapOf(lua_State* L)
+{
+    void* ud = nullptr;
+    lua_getallocf(L, &ud);
+    return static_cast<Heap*>(ud);
+}
+
+// string.rep spends its time in one library call, where no instruction hook runs: an empty string repeated
+// a billion times holds the frame for seconds, so that case is answered at once, and a result the state
+// could never hold is refused before it is built.
+int Rep(lua_State* L)
+{
+    size_t length = 0;
+    luaL_checklstring(L, 1, &length);
+    lua_Number count = luaL_checknumber(L, 2);
+    if (length == 0 || !(count >= 1))
+    {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    if (count * (lua_Number)length > (lua_Number)HeapOf(L)->limit)
+        return luaL_error(L, "string.rep: a result of %f bytes is too large", count * (lua_Number)length);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+void GuardStringRep(lua_State* L)
+{
+    lua_getglobal(L, LUA_STRLIBNAME);
+    lua_getfield(L, -1, "rep");
+    lua_pushcclosure(L, Rep, 1);
+    lua_setfield(L, -2, "rep");
+    lua_pop(L, 1);
+}
+
 // 5.0 opened a library by calling luaopen_* directly; 5.1 wants it called as a Lua function with its name.
 void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
 {
@@ -84,6 +123,8 @@ int OpenLibraries(lua_State* L)
 {
     OpenLibrary(L, luaopen_base, "");
     OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
+    GuardStringRep(L);
+    LuaPatternOpen(L);
     for (const char* name : kRemovedGlobals)
     {
         lua_pushnil(L);
@@ -192,13 +233,6 @@ int Collect(lua_State* L)
 {
     lua_gc(L, LUA_GCCOLLECT, 0);
     return 0;
-}
-
-Heap* HeapOf(lua_State* L)
-{
-    void* ud = nullptr;
-    lua_getallocf(L, &ud);
-    return static_cast<Heap*>(ud);
 }
 } // namespace
 

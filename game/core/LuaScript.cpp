@@ -50,10 +50,23 @@ void LuaScript::TakeError()
     LuaApiPopErrorText(mThread, mErrorText, sizeof(mErrorText));
 }
 
+void LuaScript::SetLoadOrigin(const char* text)
+{
+    SlStrCopy(mLoadOrigin, text ? text : "", sizeof mLoadOrigin);
+}
+
 void LuaScript::ReportLoadError(const char* path)
 {
-    SlLog(SL_LOG_GENERAL, "SCRIPT::%s in %s: %s", kScriptSyntaxCaption, path, mErrorText);
-    ShowError(kScriptSyntaxCaption);
+    if (!mLoadOrigin[0])
+    {
+        SlLog(SL_LOG_GENERAL, "SCRIPT::%s in %s: %s", kScriptSyntaxCaption, path, mErrorText);
+        ShowError(kScriptSyntaxCaption);
+        return;
+    }
+    SlLog(SL_LOG_GENERAL, "SCRIPT::%s in %s (%s): %s", kScriptSyntaxCaption, path, mLoadOrigin, mErrorText);
+    char text[sizeof mErrorText + sizeof mLoadOrigin + 8];
+    snprintf(text, sizeof text, "%s\n%s", mErrorText, mLoadOrigin);
+    SlMessageBox(text, kScriptSyntaxCaption);
 }
 
 int LuaScript::LoadFile(const char* path)

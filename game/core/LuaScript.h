@@ -49,6 +49,9 @@ class LuaScript
 
     void SetAutoDelete(int flag) { mAutoDelete = flag; }
     void SetName(const char* text);
+    // Who asked for the file (such as an entity of a track file): added to the box and the log of a load
+    // error, so that the player learns which file names the script that could not be used.
+    void SetLoadOrigin(const char* text);
     // The value of a global as the script sees it, copied into out (empty when it is no string or number).
     int GetGlobalString(const char* name, char* out, int size);
     double GetGlobalNumber(const char* name);
@@ -107,6 +110,7 @@ class LuaScript
     int mAutoDelete = 0;
     lua_State* mThread;
     char mErrorText[kScriptErrorSize] = {};
+    char mLoadOrigin[kScriptNameSize + 64] = {};
     // Deleted while it or the scheduler ran: freed once they are done.
     int mDeleted = 0;
 };

@@ -5,6 +5,11 @@
 #include "ScriptHost.h"
 #include "ScriptPath.h"
 #include "SlLog.h"
+#include "SlPathMap.h"
+#include "SlStr.h"
+#include "SlText.h"
+
+#include <cstdio>
 
 #include <cstring>
 
@@ -51,6 +56,14 @@ int LuaScriptEntity::Start()
     if (!script)
         return 1;
     script->SetAutoDelete(0);
+    if (mSourcePath[0])
+    {
+        char origin[kScriptNameSize + 64];
+        char shown[SL_HOST_PATH_SIZE];
+        snprintf(origin, sizeof origin, "the script of \"%s\" in %s", mName,
+                 SlPathForMessage(mSourcePath, shown, sizeof shown));
+        script->SetLoadOrigin(origin);
+    }
     mScript = script;
     // The script may destroy this entity while it runs: nothing of this object is used after the call.
     script->LoadFile(path.Path());
@@ -75,5 +88,7 @@ int LuaScriptEntity::Destroy()
 
 int LuaScriptEntity::LoadProperties(const char* path, EntLoadInfo* info)
 {
+    const char* source = path ? path : SlTextGetFileName();
+    SlStrCopy(mSourcePath, source ? source : "", sizeof mSourcePath);
     return LoadPropertySection(mProperties, path, info);
 }

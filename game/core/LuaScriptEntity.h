@@ -30,6 +30,8 @@ class LuaScriptEntity : public EntClassOf<LuaScriptEntity, Obj3Base>
     VarDb* mProperties = nullptr;
     char mScriptFile[SL_PATH_SIZE] = {};
     LuaScript* mScript = nullptr;
+    // The entity file the properties came from, so that a script that cannot be used is told with it.
+    char mSourcePath[SL_PATH_SIZE] = {};
 
   private:
     void FreeScript();

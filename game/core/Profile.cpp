@@ -328,23 +328,35 @@ int Profile::SetName(const char16_t* name)
 
 int Profile::Save()
 {
+    return SaveInto(0);
+}
+
+int Profile::SaveOver()
+{
+    return SaveInto(1);
+}
+
+int Profile::SaveInto(int over)
+{
     if (!mDirty || !mName[0])
         return 0;
     char logName[SL_PATH_SIZE];
+    NameForLog(mName, logName, sizeof(logName));
     SaveContainer* container = SaveContainerOpen(0, mName);
+    int created = 0;
     if (!container)
-        container = SaveContainerCreate(0, mName);
+        created = (container = SaveContainerCreate(0, mName)) != nullptr;
     if (!container)
     {
-        SlLog(SL_LOG_GENERAL, "Profile: no save folder for %s\n",
-              NameForLog(mName, logName, sizeof(logName)));
+        SlLog(SL_LOG_GENERAL, "Profile: no save folder for %s\n", logName);
         return -1;
     }
-    if (Utf16Compare(container->mName, mName) != 0)
+    char16_t onDisk[kSaveNameSize];
+    Utf16Copy(onDisk, container->mName, kSaveNameSize);
+    if (!over && Utf16Compare(onDisk, mName) != 0)
     {
         // The folder is that of a profile whose name differs only in case: it is not ours to overwrite.
-        SlLog(SL_LOG_GENERAL, "Profile: %s is another profile's name, not saved\n",
-              NameForLog(mName, logName, sizeof(logName)));
+        SlLog(SL_LOG_GENERAL, "Profile: %s is another profile's name, not saved\n", logName);
         SaveContainerClose(container);
         return -1;
     }
@@ -354,9 +366,14 @@ int Profile::Save()
     SaveContainerClose(container);
     if (result != 0)
     {
-        SlLog(SL_LOG_GENERAL, "Profile: could not save %s\n", NameForLog(mName, logName, sizeof(logName)));
+        SlLog(SL_LOG_GENERAL, "Profile: could not save %s\n", logName);
+        // An empty folder would be listed as a damaged profile.
+        if (created && SaveContainerDelete(0, mName) != 0)
+            SlLog(SL_LOG_GENERAL, "Profile: the new save folder of %s could not be removed\n", logName);
         return -1;
     }
+    if (Utf16Compare(onDisk, mName) != 0 && SaveContainerRename(0, onDisk, mName) != 0)
+        SlLog(SL_LOG_WARNING, "Profile: %s is saved under the folder of the name it replaced\n", logName);
     mDirty = 0;
     return 0;
 }

@@ -44,6 +44,9 @@ class Profile
     // Writes the profile into its container when it has changes and a name (0 without either). The file is
     // replaced as a whole, so a failed save leaves the old one. 0, or -1 (logged, still dirty).
     int Save();
+    // Save, over a stored profile whose name differs from this one's only in letter case: the player chose
+    // to overwrite it. Its folder then takes this profile's spelling.
+    int SaveOver();
     // 0 when the container of name holds a file of kProfileFileSize bytes and version kProfileVersion;
     // every field is then checked and held to its range. -1 (logged, the record unchanged) otherwise.
     int Load(const char16_t* name);
@@ -114,6 +117,7 @@ class Profile
 
   private:
     void Validate();
+    int SaveInto(int over);
 
     uint8_t mDirty;
 };

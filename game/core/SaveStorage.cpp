@@ -315,6 +315,27 @@ void SaveContainerClose(SaveContainer* container)
     delete container;
 }
 
+int SaveContainerRename(int, const char16_t* from, const char16_t* to)
+{
+    char folder[SL_PATH_SIZE];
+    char16_t onDisk[kSaveNameSize];
+    char utf8[SL_PATH_SIZE];
+    char fromHost[SL_HOST_PATH_SIZE];
+    char toHost[SL_HOST_PATH_SIZE];
+    // The new name's host path is built by hand: resolving it would find the old folder in its other case.
+    if (FolderOf(from, folder, onDisk) != 1 || !SaveNameIsSafe(to) ||
+        Utf16ToUtf8(utf8, sizeof(utf8), to) != 0 || HostPath(folder, fromHost) != 0 ||
+        HostPath(SaveGetFolder(), toHost) != 0 || SlStrAppend(toHost, "/", sizeof(toHost)) != 0 ||
+        SlStrAppend(toHost, utf8, sizeof(toHost)) != 0)
+        return -1;
+    if (strcmp(fromHost, toHost) != 0 && rename(fromHost, toHost) != 0)
+    {
+        SlLog(SL_LOG_GENERAL, "SaveContainerRename: cannot rename %s (%s)\n", folder, strerror(errno));
+        return -1;
+    }
+    return 0;
+}
+
 int SaveContainerDelete(int, const char16_t* name)
 {
     char folder[SL_PATH_SIZE];
@@ -329,20 +350,59 @@ int SaveContainerDelete(int, const char16_t* name)
     return 0;
 }
 
-int SaveFreeSpace(int)
+namespace
+{
+SaveFileSystemQuery gQuery = statvfs;
+
+// The file system of the save folder (of the program folder while the save folder is not made yet), with
+// no room at all when it takes no writes: a read-only "Saves" has nothing free for a profile.
+int QueryFileSystem(struct statvfs* info)
 {
     char host[SL_HOST_PATH_SIZE];
-    struct statvfs info;
-    int found = HostPath(SaveGetFolder(), host) == 0 && statvfs(host, &info) == 0;
+    int found = HostPath(SaveGetFolder(), host) == 0 && gQuery(host, info) == 0;
     if (!found)
-        found = HostPath(SlProgramFolder(), host) == 0 && statvfs(host, &info) == 0;
+        found = HostPath(SlProgramFolder(), host) == 0 && gQuery(host, info) == 0;
     if (!found)
     {
         SlLog(SL_LOG_WARNING, "SaveFreeSpace: cannot read the free space of %s\n", SaveGetFolder());
-        return 0;
+        return -1;
     }
-    unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+    if (info->f_flag & ST_RDONLY)
+        info->f_bavail = 0;
+    return 0;
+}
+
+unsigned long long BlockSize(const struct statvfs& info)
+{
+    return info.f_frsize ? info.f_frsize : info.f_bsize ? info.f_bsize : 1;
+}
+} // namespace
+
+void SaveSetFileSystemQuery(SaveFileSystemQuery query)
+{
+    gQuery = query ? query : statvfs;
+}
+
+int SaveFreeSpace(int)
+{
+    struct statvfs info;
+    if (QueryFileSystem(&info) != 0)
+        return 0;
+    unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) * BlockSize(info);
     return bytes > kSaveFreeSpaceLimit ? kSaveFreeSpaceCap : static_cast<int>(bytes);
+}
+
+int SaveBlocksToFree(int, int bytes)
+{
+    struct statvfs info;
+    if (QueryFileSystem(&info) != 0)
+        return 0;
+    unsigned long long block = BlockSize(info);
+    // The file's blocks and one for the folder that holds it.
+    unsigned long long needed =
+        (static_cast<unsigned long long>(bytes > 0 ? bytes : 0) + block - 1) / block + 1;
+    unsigned long long free = info.f_bavail;
+    return free >= needed ? 0 : static_cast<int>(needed - free);
 }
 
 int SaveFilePath(const SaveContainer* container, const char* file, char* out, size_t size)

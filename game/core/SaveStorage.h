@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+struct statvfs;
+
 // UTF-16 units of a container name, terminator included.
 constexpr int kSaveNameSize = 64;
 // More free bytes than this are reported as kSaveFreeSpaceCap.
@@ -42,9 +44,20 @@ void SaveContainerClose(SaveContainer* container);
 // Deletes the files in the folder (links as links, never what they name), then the folder. 0, or -1 when
 // the container does not exist or something could not be deleted.
 int SaveContainerDelete(int device, const char16_t* name);
+// Gives the container of from (in any letter case) the spelling to. 0, or -1 (logged) when there is none or
+// it cannot be renamed.
+int SaveContainerRename(int device, const char16_t* from, const char16_t* to);
 // Free bytes for this user on the save folder's drive, kSaveFreeSpaceCap above kSaveFreeSpaceLimit; 0 when
 // it cannot be read (logged).
 int SaveFreeSpace(int device);
+// The blocks of the save folder's file system that must be freed before a new container holding a file of
+// bytes fits: never negative, 0 when it fits or the file system cannot be read. A read-only save folder has
+// no free blocks.
+int SaveBlocksToFree(int device, int bytes);
+// How the file system is asked (statvfs; tests put a file system of their own in its place, NULL puts
+// statvfs back).
+typedef int (*SaveFileSystemQuery)(const char* path, struct statvfs* info);
+void SaveSetFileSystemQuery(SaveFileSystemQuery query);
 
 // out = the container folder + file. 0, or -1 when it does not fit.
 int SaveFilePath(const SaveContainer* container, const char* file, char* out, size_t size);

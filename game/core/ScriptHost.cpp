@@ -1,7 +1,9 @@
 #include "ScriptHost.h"
 
 #include "LuaApi.h"
+#include "LuaPattern.h"
 #include "SlLog.h"
+#include "SlTime.h"
 
 #include <lua.hpp>
 
@@ -16,6 +18,7 @@ ScriptHost* ScriptHost::Get()
         return nullptr;
     // Coroutines inherit the hook from the state that makes them, those the scripts make included.
     lua_sethook(L, InstructionHook, LUA_MASKCOUNT, kScriptHookInterval);
+    LuaPatternSetStopCheck(StopCheck);
     sInstance = new ScriptHost();
     sInstance->mState = L;
     return sInstance;
@@ -109,6 +112,8 @@ void ScriptHost::Sweep()
 int64_t ScriptHost::BeginRun()
 {
     ++mRunDepth;
+    if (mTimedRuns++ == 0)
+        mRunStartMs = SlTimeMs();
     int64_t saved = mInstructionsLeft;
     mInstructionsLeft = kScriptInstructionLimit;
     return saved;
@@ -117,6 +122,7 @@ int64_t ScriptHost::BeginRun()
 void ScriptHost::EndRun(int64_t savedBudget)
 {
     mInstructionsLeft = savedBudget;
+    --mTimedRuns;
     if (--mRunDepth == 0)
         Sweep();
 }
@@ -243,13 +249,24 @@ int ScriptHost::GetStackTop() const
     return lua_gettop(mState);
 }
 
+int ScriptHost::StopCheck()
+{
+    return sInstance && sInstance->OverTime();
+}
+
+int ScriptHost::OverTime() const
+{
+    return mTimedRuns > 0 && SlTimeMs() - mRunStartMs > mTimeLimitMs;
+}
+
 void ScriptHost::InstructionHook(lua_State* L, lua_Debug*)
 {
     ScriptHost* host = sInstance;
     if (!host)
         return;
     int counted = lua_gethookcount(L);
-    if (host->mInstructionsLeft > 0)
+    int overTime = host->OverTime();
+    if (host->mInstructionsLeft > 0 && !overTime)
     {
         host->mInstructionsLeft -= counted;
         if (counted != kScriptHookInterval)
@@ -259,5 +276,7 @@ void ScriptHost::InstructionHook(lua_State* L, lua_Debug*)
     }
     // Every further instruction fails too, so that a script catching the error with pcall cannot go on.
     lua_sethook(L, InstructionHook, LUA_MASKCOUNT, 1);
+    if (overTime)
+        luaL_error(L, "script ran for more than %d ms without waiting", (int)host->mTimeLimitMs);
     luaL_error(L, "script ran %d instructions without waiting", (int)kScriptInstructionLimit);
 }

@@ -16,6 +16,9 @@ constexpr size_t kScriptMemoryLimit = 64u << 20;
 // A script that runs this many Lua instructions in one resume without waiting is stopped with an error.
 constexpr int64_t kScriptInstructionLimit = 20000000;
 constexpr int kScriptHookInterval = 1000;
+// Nor may one resume take longer than this, whether the time goes into Lua code or into library calls: the
+// frame waits for the script, and so does the window.
+constexpr uint32_t kScriptTimeLimitMs = 3000;
 
 class ScriptHost
 {
@@ -61,6 +64,9 @@ class ScriptHost
     int GetThresholdKb() const;
     int GetStackTop() const;
     lua_State* GetState() const { return mState; }
+    // The time bound of one run in milliseconds (kScriptTimeLimitMs unless changed).
+    void SetTimeLimitMs(uint32_t limitMs) { mTimeLimitMs = limitMs; }
+    uint32_t GetTimeLimitMs() const { return mTimeLimitMs; }
 
   private:
     friend class LuaScript;
@@ -72,11 +78,15 @@ class ScriptHost
 
     static LuaScript* Live(LuaScript* script);
     static void InstructionHook(lua_State* L, lua_Debug* ar);
+    // What the string library's matcher asks while it runs: the current run is over its time.
+    static int StopCheck();
 
-    // Around every run of Lua code: budgets the instructions and keeps deleted scripts until the outermost
-    // run is over.
+    // Around every run of Lua code: budgets the instructions, starts the clock of the outermost run (a run
+    // started from inside another one shares its time) and keeps deleted scripts until the outermost run is
+    // over.
     int64_t BeginRun();
     void EndRun(int64_t savedBudget);
+    int OverTime() const;
     void Free(LuaScript* script);
     void Sweep();
 
@@ -90,4 +100,7 @@ class ScriptHost
     int mRunDepth = 0;
     int mTicking = 0;
     int64_t mInstructionsLeft = kScriptInstructionLimit;
+    int mTimedRuns = 0;
+    uint64_t mRunStartMs = 0;
+    uint32_t mTimeLimitMs = kScriptTimeLimitMs;
 };

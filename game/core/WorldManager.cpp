@@ -189,8 +189,9 @@ int WorldManager::LoadEntityFile(const char* path, Ent* parent)
     SlTextLineReader* reader = SlTextOpenLines(kEntityFileSection);
     if (!reader)
     {
-        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s has no [%s] section\n", path,
-              kEntityFileSection);
+        char shown[SL_HOST_PATH_SIZE];
+        SlLog(SL_LOG_GENERAL, "WorldManager::LoadEntityFile: %s has no [%s] section\n",
+              SlPathForMessage(path, shown, sizeof shown), kEntityFileSection);
         return 0;
     }
     Ent* collected[kEntityFileMaxEntities];
@@ -263,9 +264,26 @@ Ent* WorldManager::CreateOrUpdate(const LoadLine& line)
     SlTextGetInt(&startVar1, "start.var1", 0);
     SlTextGetInt(&startVar2, "start.var2", 0);
     Ent* existing = EntFindName(line.home, line.fields.name);
-    if (existing)
-        return UpdateExisting(existing, line, sectionStatus);
-    return CreateEntity(line, startVar1, startVar2);
+    Ent* e =
+        existing ? UpdateExisting(existing, line, sectionStatus) : CreateEntity(line, startVar1, startVar2);
+    if (e && sectionStatus != 0)
+        NoteMissingSection(e, line);
+    return e;
+}
+
+// A file cut short keeps its list of entities but loses their sections: those entities come up with every
+// property at its default. A grouping node has nothing to keep in a section.
+void WorldManager::NoteMissingSection(Ent* e, const LoadLine& line)
+{
+    VarDb* table = nullptr;
+    void* record = nullptr;
+    EntSend(e, EntMsg::GetPropertyTable, 0, &table, &record);
+    if (!table)
+        return;
+    char shown[SL_HOST_PATH_SIZE];
+    SlLog(SL_LOG_WARNING,
+          "WorldManager::LoadEntityFile: %s has no section for %s, its properties are the defaults\n",
+          SlPathForMessage(line.path, shown, sizeof shown), line.fields.name);
 }
 
 // The entity stays where it is: appending it again would link it twice.

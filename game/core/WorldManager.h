@@ -181,6 +181,7 @@ class WorldManager
     void StoreFileName(int index, const char* path);
     Ent* LoadLineEntity(LoadLine* line, const char* text, int count);
     Ent* CreateOrUpdate(const LoadLine& line);
+    void NoteMissingSection(Ent* e, const LoadLine& line);
     Ent* UpdateExisting(Ent* existing, const LoadLine& line, int sectionStatus);
     Ent* CreateEntity(const LoadLine& line, int startVar1, int startVar2);
     Ent* PlacementParent(Ent* e, const LoadLine& line);

@@ -95,7 +95,10 @@ const char* MenuNewProfile::CreateProfile()
     p->SetName(mName);
     p->MarkDirty();
     game->ApplyDefaultDetail();
-    if (game->IsSavingEnabled() && p->Save() != 0)
+    // "Yes" on the warning: the new profile takes the place of the stored one its name matches, also when
+    // the two differ in letter case.
+    int over = VKeyboardGetState()->checkExisting == 0;
+    if (game->IsSavingEnabled() && (over ? p->SaveOver() : p->Save()) != 0)
     {
         // The profile stays unsaved (and marked changed) for a later try.
         SlLog(SL_LOG_GENERAL, "MenuNewProfile: the new profile could not be saved\n");

@@ -3,6 +3,7 @@
 #include "Game.h"
 #include "MenuFocus.h"
 #include "MenuPage.h"
+#include "Profile.h"
 #include "SaveStorage.h"
 #include "ScreenParts.h"
 #include "SlInput.h"
@@ -20,7 +21,6 @@ constexpr int kHelpText = 192;
 constexpr int kMessageText = 193;
 constexpr int kFreeText = 195;
 constexpr int kContinueText = 196;
-constexpr int kNeededSpace = 6;
 constexpr int kMessageSize = 512;
 } // namespace
 
@@ -33,7 +33,8 @@ int MenuNoSaveSpace::OnCreate(Ent* node)
                   UiText[kSelectText], node);
     SetHelpText(UiText[kHelpText]);
     char16_t message[kMessageSize];
-    Utf16Format(message, kMessageSize, UiText[kMessageText], kNeededSpace - mFreeSpace);
+    // The blocks a new profile needs beyond what the file system has free; never fewer than none.
+    Utf16Format(message, kMessageSize, UiText[kMessageText], SaveBlocksToFree(0, kProfileFileSize));
     if (StaticTextBox* box = MakeTextBox(node, message, 200, 200, 220, MenuFont14()))
     {
         box->horizAlign = TEXT_ALIGN_CENTRE;

@@ -40,9 +40,13 @@ template <class Catalogue> int IsBuiltIn(Catalogue* c)
     return !c || c->IsBuiltIn();
 }
 
+// The game's own data must hold every list: a file cut short loses its last ones, and the mowers would
+// race on built-in parts against no one.
 int LoadData(const char* path, const char* dataFolder)
 {
-    return MowerData::Load(path, dataFolder);
+    if (MowerData::Load(path, dataFolder) != 0)
+        return -1;
+    return MowerData::HasEveryList(path) ? 0 : -1;
 }
 
 void ClearRosterUsed()
@@ -96,6 +100,28 @@ int MowerData::HasAnyCatalogue(const char* path)
         return 0;
     }
     return 1;
+}
+
+int MowerData::HasEveryList(const char* path)
+{
+    const struct
+    {
+        int missing;
+        const char* name;
+    } lists[] = {{IsBuiltIn(gChassis), "chassis"},     {IsBuiltIn(gEngines), "engines"},
+                 {IsBuiltIn(gTires), "tires"},         {IsBuiltIn(gBrakes), "brakes"},
+                 {IsBuiltIn(gSprockets), "sprockets"}, {IsBuiltIn(gStarters), "starters"},
+                 {gJerseys.Count() == 0, "jerseys"},   {gRoster.Count() == 0, "computer racers"}};
+    char shown[SL_HOST_PATH_SIZE];
+    int every = 1;
+    for (const auto& list : lists)
+        if (list.missing)
+        {
+            SlLog(SL_LOG_GENERAL, "MowerData: %s holds no %s\n", SlPathForMessage(path, shown, sizeof shown),
+                  list.name);
+            every = 0;
+        }
+    return every;
 }
 
 void MowerData::LoadJerseyTextures(const char* dataFolder)

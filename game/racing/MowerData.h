@@ -17,6 +17,9 @@ class MowerData
     // textures are loaded from dataFolder when it is given. 0, or -1 when the file cannot be read or holds
     // none of the six part catalogues (logged).
     static int Load(const char* path, const char* dataFolder);
+    // 1 when what was loaded holds each of the six part catalogues, the jerseys and the computer racers;
+    // else 0, with each one that is missing logged.
+    static int HasEveryList(const char* path);
     static void Free();
     static void PartCounts(int counts[PART_KIND_COUNT]);
 

@@ -146,7 +146,7 @@ int LocateParts(size_t size, D3d8Dds* dds, std::string* error)
 }
 } // namespace
 
-int D3d8DdsParse(const uint8_t* data, size_t size, D3d8Dds* out, std::string* error)
+int D3d8DdsParse(const uint8_t* data, size_t size, D3d8Dds* out, std::string* error, int maxSide)
 {
     if (!data || size < kHeaderBytes)
         return Fail(error, "DDS file shorter than its header");
@@ -157,6 +157,8 @@ int D3d8DdsParse(const uint8_t* data, size_t size, D3d8Dds* out, std::string* er
     uint32_t height = Read32(data, 12), width = Read32(data, 16), caps2 = Read32(data, 112);
     if (!D3d8ImageSizeOk(width, height))
         return Fail(error, "DDS image size out of range");
+    if (!D3d8ImageFits(width, height, maxSide))
+        return Fail(error, "DDS image larger than the largest texture");
     if (caps2 & kCaps2Volume)
         return Fail(error, "DDS volume textures are not supported");
     D3d8Dds dds;

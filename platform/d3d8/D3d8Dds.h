@@ -31,7 +31,9 @@ struct D3d8Dds
 // Reads the header of a DDS file held in memory and locates every level of every face. The magic, the
 // header size, the sizes, the level count and the pixel format are checked and every level must lie inside
 // the file; on a bad file the result is -1 and error says why.
-int D3d8DdsParse(const uint8_t* data, size_t size, D3d8Dds* out, std::string* error);
+// A side longer than maxSide (the device's largest texture) is refused.
+int D3d8DdsParse(const uint8_t* data, size_t size, D3d8Dds* out, std::string* error,
+                 int maxSide = kD3d8MaxImageSide);
 
 // Copies one part of a parsed file into an image.
 void D3d8DdsPartImage(const uint8_t* data, const D3d8Dds& dds, const D3d8DdsPart& part, D3d8Image* out);

@@ -166,7 +166,13 @@ void D3d8ArgbScale(const D3d8Argb& src, int width, int height, int point, D3d8Ar
         }
 }
 
-int D3d8ImageDecodeFile(const uint8_t* data, size_t size, D3d8Image* out, std::string* error)
+int D3d8ImageFits(uint64_t width, uint64_t height, int maxSide)
+{
+    return D3d8ImageSizeOk(width, height) && maxSide > 0 && width <= (uint64_t)maxSide &&
+           height <= (uint64_t)maxSide;
+}
+
+int D3d8ImageDecodeFile(const uint8_t* data, size_t size, D3d8Image* out, std::string* error, int maxSide)
 {
     if (size > (size_t)INT_MAX)
     {
@@ -182,6 +188,12 @@ int D3d8ImageDecodeFile(const uint8_t* data, size_t size, D3d8Image* out, std::s
     if (!D3d8ImageSizeOk((uint64_t)width, (uint64_t)height) || channels < 1 || channels > 4)
     {
         *error = "image size out of range";
+        return -1;
+    }
+    if (!D3d8ImageFits((uint64_t)width, (uint64_t)height, maxSide))
+    {
+        *error = std::to_string(width) + " x " + std::to_string(height) +
+                 " is larger than the largest texture (" + std::to_string(maxSide) + ")";
         return -1;
     }
     uint8_t* pixels = stbi_load_from_memory(data, (int)size, &width, &height, &channels, 0);

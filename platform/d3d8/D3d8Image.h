@@ -29,6 +29,10 @@ struct D3d8Argb
 
 // 1 when width x height is within the limits above.
 int D3d8ImageSizeOk(uint64_t width, uint64_t height);
+// D3d8ImageSizeOk, and neither side is longer than maxSide: the largest texture of the device the image is
+// for. The readers take it from the file's header, so that a small file that would unpack into a picture no
+// texture can hold is refused before it is decoded.
+int D3d8ImageFits(uint64_t width, uint64_t height, int maxSide);
 
 // Converts between an image and ARGB words; -1 for formats that do not convert.
 int D3d8ImageToArgb(const D3d8Image& image, D3d8Argb* out);
@@ -41,7 +45,8 @@ void D3d8ArgbHalve(const D3d8Argb& src, D3d8Argb* dst);
 void D3d8ArgbScale(const D3d8Argb& src, int width, int height, int point, D3d8Argb* dst);
 
 // Decodes a BMP, PNG or JPG file held in memory (through stb_image) into L8, A8L8, X8R8G8B8 or A8R8G8B8.
-int D3d8ImageDecodeFile(const uint8_t* data, size_t size, D3d8Image* out, std::string* error);
+int D3d8ImageDecodeFile(const uint8_t* data, size_t size, D3d8Image* out, std::string* error,
+                        int maxSide = kD3d8MaxImageSide);
 
 // The name of an image format that the loaders do not read ("GIF", "TIFF", "WebP", "PSD") when the file
 // begins like one, else NULL.

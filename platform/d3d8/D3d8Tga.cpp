@@ -52,13 +52,15 @@ int Fail(std::string* error, const char* why)
     return -1;
 }
 
-int CheckHeader(const TgaHeader& h, std::string* error)
+int CheckHeader(const TgaHeader& h, std::string* error, int maxSide)
 {
     int kind = h.imageType & 7;
     if ((h.imageType & ~8) < 1 || (h.imageType & ~8) > 3)
         return Fail(error, "unsupported TGA image type");
     if (!D3d8ImageSizeOk((uint64_t)h.width, (uint64_t)h.height))
         return Fail(error, "TGA image size out of range");
+    if (!D3d8ImageFits((uint64_t)h.width, (uint64_t)h.height, maxSide))
+        return Fail(error, "TGA image larger than the largest texture");
     if (h.mapType > 1)
         return Fail(error, "bad TGA colour-map type");
     if (kind == 1)
@@ -171,12 +173,12 @@ void Reorient(const TgaHeader& h, size_t bpp, std::vector<uint8_t>* pixels)
 }
 } // namespace
 
-int D3d8TgaDecode(const uint8_t* data, size_t size, D3d8Image* out, std::string* error)
+int D3d8TgaDecode(const uint8_t* data, size_t size, D3d8Image* out, std::string* error, int maxSide)
 {
     if (!data || size < kHeaderBytes)
         return Fail(error, "TGA file shorter than its header");
     TgaHeader h = ParseHeader(data);
-    if (CheckHeader(h, error) != 0)
+    if (CheckHeader(h, error, maxSide) != 0)
         return -1;
     size_t mapBytes = h.mapType ? (size_t)h.mapLength * (size_t)((h.mapEntryBits + 7) / 8) : 0;
     size_t offset = kHeaderBytes + (size_t)h.idLength + mapBytes;

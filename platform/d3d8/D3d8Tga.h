@@ -11,4 +11,6 @@
 // X1R5G5B5 or A1R5G5B5 (16-bit), B, G, R bytes (24-bit), A8R8G8B8 (32-bit) or, through the colour map,
 // X8R8G8B8 or A8R8G8B8. Sizes, offsets, counts and colour indices are checked against the file; on a bad file
 // the result is -1 and error says why.
-int D3d8TgaDecode(const uint8_t* data, size_t size, D3d8Image* out, std::string* error);
+// An image with a side longer than maxSide (the device's largest texture) is refused from the header.
+int D3d8TgaDecode(const uint8_t* data, size_t size, D3d8Image* out, std::string* error,
+                  int maxSide = kD3d8MaxImageSide);

@@ -31,7 +31,14 @@ int StartsWith(const std::vector<uint8_t>& data, const char* magic, size_t n)
     return data.size() >= n && memcmp(data.data(), magic, n) == 0;
 }
 
-HRESULT LoadSource(const char* path, Source* src)
+// The device's largest texture side, or the readers' own limit when the device reports none.
+int LargestSide(int deviceSide)
+{
+    return deviceSide > 0 && deviceSide < kD3d8MaxImageSide ? deviceSide : kD3d8MaxImageSide;
+}
+
+// maxSide: the largest texture the image may become, so that what no texture can hold is never decoded.
+HRESULT LoadSource(const char* path, Source* src, int maxSide)
 {
     std::string error;
     if (D3d8ReadFile(path, &src->file, &error) != 0)
@@ -48,18 +55,18 @@ HRESULT LoadSource(const char* path, Source* src)
     if (StartsWith(src->file, "DDS ", 4))
     {
         src->kind = D3DXIFF_DDS;
-        failed = D3d8DdsParse(src->file.data(), src->file.size(), &src->dds, &error);
+        failed = D3d8DdsParse(src->file.data(), src->file.size(), &src->dds, &error, maxSide);
     }
     else if (StartsWith(src->file, "\x89PNG", 4) || StartsWith(src->file, "\xFF\xD8\xFF", 3) ||
              StartsWith(src->file, "BM", 2))
     {
         src->kind = src->file[0] == 0x89 ? D3DXIFF_PNG : src->file[0] == 0xFF ? D3DXIFF_JPG : D3DXIFF_BMP;
-        failed = D3d8ImageDecodeFile(src->file.data(), src->file.size(), &src->image, &error);
+        failed = D3d8ImageDecodeFile(src->file.data(), src->file.size(), &src->image, &error, maxSide);
     }
     else
     {
         src->kind = D3DXIFF_TGA;
-        failed = D3d8TgaDecode(src->file.data(), src->file.size(), &src->image, &error);
+        failed = D3d8TgaDecode(src->file.data(), src->file.size(), &src->image, &error, maxSide);
     }
     if (failed)
     {
@@ -169,8 +176,9 @@ HRESULT WINAPI D3DXCreateTextureFromFileA(IDirect3DDevice8* device, LPCSTR file,
     if (!device || !file || !texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
+    D3d8Device* d = static_cast<D3d8Device*>(device);
     Source src;
-    HRESULT hr = LoadSource(file, &src);
+    HRESULT hr = LoadSource(file, &src, LargestSide(d->Gl().maxTextureSize));
     if (FAILED(hr))
         return hr;
     if (src.kind == D3DXIFF_DDS && src.dds.faces != 1)
@@ -178,7 +186,6 @@ HRESULT WINAPI D3DXCreateTextureFromFileA(IDirect3DDevice8* device, LPCSTR file,
         Warn(file, "a cube map, not a texture");
         return D3DXERR_INVALIDDATA;
     }
-    D3d8Device* d = static_cast<D3d8Device*>(device);
     int dds = src.kind == D3DXIFF_DDS;
     D3DFORMAT format = TextureFormat(d, dds ? src.dds.format : src.image.format);
     UINT width = (UINT)(dds ? src.dds.width : src.image.width),
@@ -208,8 +215,9 @@ HRESULT WINAPI D3DXCreateCubeTextureFromFileA(IDirect3DDevice8* device, LPCSTR f
     if (!device || !file || !texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
+    D3d8Device* d = static_cast<D3d8Device*>(device);
     Source src;
-    HRESULT hr = LoadSource(file, &src);
+    HRESULT hr = LoadSource(file, &src, LargestSide(d->Gl().maxCubeSize));
     if (FAILED(hr))
         return hr;
     if (src.kind != D3DXIFF_DDS || src.dds.faces != 6)
@@ -217,7 +225,6 @@ HRESULT WINAPI D3DXCreateCubeTextureFromFileA(IDirect3DDevice8* device, LPCSTR f
         Warn(file, "not a DDS cube map with six faces");
         return D3DXERR_INVALIDDATA;
     }
-    D3d8Device* d = static_cast<D3d8Device*>(device);
     IDirect3DCubeTexture8* created = nullptr;
     hr = d->CreateCubeTexture((UINT)src.dds.width, (UINT)src.dds.levels, 0, TextureFormat(d, src.dds.format),
                               D3DPOOL_MANAGED, &created);
@@ -244,7 +251,7 @@ HRESULT WINAPI D3DXLoadSurfaceFromFileA(IDirect3DSurface8* destSurface, const PA
     if (!dst || !srcFile || dst->IsDepth())
         return D3DERR_INVALIDCALL;
     Source src;
-    HRESULT hr = LoadSource(srcFile, &src);
+    HRESULT hr = LoadSource(srcFile, &src, kD3d8MaxImageSide);
     if (FAILED(hr))
         return hr;
     FillInfo(src, srcInfo);

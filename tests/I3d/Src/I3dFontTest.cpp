@@ -218,6 +218,12 @@ TEST_F(I3dFontTest, FilesOfTheWrongSizeOrWithBadFieldsAreRefused)
         {"no pages", [](I3dFont* f) { f->pages = 0; }},
         {"glyph on a missing page", [](I3dFont* f) { f->glyphs[1].page = 1; }},
         {"second page file missing", [](I3dFont* f) { f->pages = 2; }},
+        // Every glyph's rectangle lies on its 8 x 8 page.
+        {"row below the page", [](I3dFont* f) { f->glyphs[1].row = 1; }},
+        {"row whose top overflows", [](I3dFont* f) { f->glyphs[1].row = 0x7FFFFFFF; }},
+        {"glyph past the right edge", [](I3dFont* f) { f->glyphs[1].x = 5; }},
+        {"x whose right edge overflows", [](I3dFont* f) { f->glyphs[0].x = 0x7FFFFFFF; }},
+        {"cell taller than the page", [](I3dFont* f) { f->cellHeight = 9; }},
     };
     for (const Case& c : cases)
     {

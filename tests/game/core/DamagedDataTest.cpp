@@ -26,6 +26,12 @@ enum class Ends
     WhenClosed,  // the game goes on after telling the player
 };
 
+enum class Told
+{
+    InABox,   // a message box names the file
+    InTheLog, // no Part has a message for it: the debug log names it
+};
+
 struct Damage
 {
     const char* name;
@@ -33,7 +39,13 @@ struct Damage
     const char* told;
     const char* where;
     Ends ends;
+    Told how = Told::InABox;
 };
+
+void Halve(const fs::path& file)
+{
+    fs::resize_file(file, fs::file_size(file) / 2);
+}
 
 void Write(const fs::path& file, const std::string& text)
 {
@@ -63,13 +75,45 @@ const Damage kDamages[] = {
      [](const fs::path& data)
      { Write(data / "Maps" / "Tracks.ini", "\x01\x02garbage\n[[[]]\nnumTracks=zz\n"); },
      "The track list is missing or damaged", "/Data/Maps/Tracks.ini", Ends::WhenClosed},
+    {"mower data cut in half", [](const fs::path& data) { Halve(data / "MowerData.ini"); },
+     "The mower data is missing or damaged", "/Data/MowerData.ini", Ends::WhenClosed},
+    {"rider model with a damaged mesh",
+     [](const fs::path& data) { Halve(data / "Models" / "Rider" / "Rider.xmf"); }, "the rider is not drawn",
+     "/Data/Models/Rider/Rider.ini", Ends::WhenClosed, Told::InTheLog},
+    {"zero-byte sound", [](const fs::path& data) { fs::resize_file(data / "Sound" / "MenuPress.wav", 0); },
+     "is refused: the file is empty", "/Data/Sound/MenuPress.wav", Ends::WhenClosed, Told::InTheLog},
     {"garbage mower data",
      [](const fs::path& data) { Write(data / "MowerData.ini", "\xff\xfe junk=1\n[Engine00]\nname=x\n"); },
      "The mower data is missing or damaged", "/Data/MowerData.ini", Ends::WhenClosed},
+    // Without the screens the start-up script registers the window would show nothing the player can use.
     {"start-up script with a syntax error",
      [](const fs::path& data)
      { Write(data / "StartupQuick.lua", "Entity.CreateClass(\"Race\", Race\nend end\n"); },
-     "The start-up script could not be run", "/Data/StartupQuick.lua", Ends::WhenClosed},
+     "so the game has no menus and cannot go on", "/Data/StartupQuick.lua", Ends::WithAnError},
+    {"start-up script failing on its first line",
+     [](const fs::path& data) { Write(data / "StartupQuick.lua", "error('no classes today')\n"); },
+     "so the game has no menus and cannot go on", "/Data/StartupQuick.lua", Ends::WithAnError},
+    {"start-up script that never ends",
+     [](const fs::path& data) { Write(data / "StartupQuick.lua", "while true do end\n"); },
+     "so the game has no menus and cannot go on", "/Data/StartupQuick.lua", Ends::WithAnError},
+    {"start-up script spending its time in a library call",
+     [](const fs::path& data) {
+         Write(data / "StartupQuick.lua", "local h = {} while true do h[1] = string.rep('x', 1048576) end\n");
+     },
+     "so the game has no menus and cannot go on", "/Data/StartupQuick.lua", Ends::WithAnError},
+    // Failing after it has registered every class, the script leaves a game the player can go on with.
+    {"start-up script failing at its end",
+     [](const fs::path& data)
+     { std::ofstream(data / "StartupQuick.lua", std::ios::app) << "\nerror('after the classes')\n"; },
+     "so no race can be started or finished", "/Data/StartupQuick.lua", Ends::WhenClosed},
+    // The time bound stops a script that holds the frame in library calls, and the game goes on.
+    {"start-up script ending in a loop of library calls",
+     [](const fs::path& data)
+     {
+         std::ofstream(data / "StartupQuick.lua", std::ios::app)
+             << "\nlocal h = {} while true do h[1] = string.rep('x', 1048576) end\n";
+     },
+     "ms without waiting", "/Data/StartupQuick.lua", Ends::WhenClosed},
 };
 
 class DamagedDataTest : public ::testing::Test
@@ -90,14 +134,15 @@ class DamagedDataTest : public ::testing::Test
         if (linked)
             fs::copy_file(TB_TURFBLITZ_PROGRAM, mFolder / "turfblitz");
         fs::copy(TB_BUILT_DATA, mFolder / "Data", fs::copy_options::recursive);
-        testfiles::WriteGameConfig(mFolder.string() + "/");
+        // The debug log goes to the standard error as well, for what only the log tells.
+        testfiles::WriteGameConfig(mFolder.string() + "/", "debug=1\n");
     }
 
     void TearDown() override { fs::remove_all(mFolder); }
 
-    // Starts the copy, reads its standard error until it says told (or ends), closes it when it goes on,
-    // and returns its exit code (1000 + signal when a signal ended it).
-    int Run(const char* told, Ends ends, std::string* said)
+    // Starts the copy, reads its standard error until it says told and where (or ends), closes it when it
+    // goes on, and returns its exit code (1000 + signal when a signal ended it).
+    int Run(const std::string& told, const std::string& where, Ends ends, std::string* said)
     {
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
@@ -111,8 +156,8 @@ class DamagedDataTest : public ::testing::Test
             _exit(127);
         }
         close(fds[1]);
-        ReadUntil(fds[0], told, said);
-        int toldIt = said->find(told) != std::string::npos;
+        ReadUntil(fds[0], told, where, said);
+        int toldIt = said->find(told) != std::string::npos && said->find(where) != std::string::npos;
         if (!toldIt)
             kill(pid, SIGKILL); // the test fails on what was said; it must not hang
         else if (ends == Ends::WhenClosed)
@@ -123,10 +168,11 @@ class DamagedDataTest : public ::testing::Test
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
 
-    static void ReadUntil(int fd, const char* told, std::string* said)
+    static void ReadUntil(int fd, const std::string& told, const std::string& where, std::string* said)
     {
         struct pollfd p = {fd, POLLIN, 0};
-        while (said->find(told) == std::string::npos && poll(&p, 1, kWaitMs) > 0)
+        while ((said->find(told) == std::string::npos || said->find(where) == std::string::npos) &&
+               poll(&p, 1, kWaitMs) > 0)
         {
             char buffer[4096];
             ssize_t n = read(fd, buffer, sizeof buffer);
@@ -157,11 +203,13 @@ TEST_F(DamagedDataTest, ThePlayerIsToldWhatIsMissingAndWhereTheGameLooked)
         fs::remove_all(mFolder / "Data");
         fs::copy(TB_BUILT_DATA, mFolder / "Data", fs::copy_options::recursive);
         d.apply(mFolder / "Data");
+        std::string where = mFolder.string() + d.where;
+        if (d.how == Told::InABox)
+            where = "The game looked for it here:\n" + where;
         std::string said;
-        int code = Run(d.told, d.ends, &said);
+        int code = Run(d.told, where, d.ends, &said);
         EXPECT_NE(said.find(d.told), std::string::npos) << said;
-        EXPECT_NE(said.find("The game looked for it here:\n" + mFolder.string() + d.where), std::string::npos)
-            << said;
+        EXPECT_NE(said.find(where), std::string::npos) << said;
         if (d.ends == Ends::WithAnError)
             EXPECT_NE(code, 0) << said;
         else
@@ -175,7 +223,10 @@ TEST_F(DamagedDataTest, TheSyntaxErrorIsQuotedToThePlayer)
 {
     std::ofstream(mFolder / "Data" / "StartupQuick.lua") << "x = = 1\n";
     std::string said;
-    EXPECT_EQ(Run("The start-up script could not be run", Ends::WhenClosed, &said), 0) << said;
+    EXPECT_NE(Run("The start-up script could not be run", "StartupQuick.lua:1:", Ends::WithAnError, &said), 0)
+        << said;
     EXPECT_NE(said.find("StartupQuick.lua:1:"), std::string::npos) << said;
+    EXPECT_NE(said.find("The menu screen \"MenuFirstProfile\" was never registered."), std::string::npos)
+        << said;
 }
 #endif

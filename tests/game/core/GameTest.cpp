@@ -570,6 +570,50 @@ TEST_F(GameTest, ScriptsReachTheEntityTreeAndTheConsoleExists)
     Game::Release();
 }
 
+// A track file of random bytes and one cut in half: each is named in the log, and the script entity of the
+// cut file names the track file along with the script it could not read.
+TEST_F(GameTest, DamagedTrackFilesAreNamed)
+{
+    std::string maps = mFolder + "Data/Maps";
+    mkdir((mFolder + "Data").c_str(), 0755);
+    mkdir(maps.c_str(), 0755);
+    WriteConfig("[Kx Config]\ndebug=1\n");
+    std::ofstream(mFolder + "Data/StartupQuick.lua") << "Entity.CreateClass(LuaScript, '\\\\', 0)\n";
+    std::ofstream(maps + "/Tracks.ini") << "[TrackList]\nnumTracks=1\n[Track000]\nuuid=0\nname=Test\n"
+                                           "file0=Maps\\Noise.ent\nfile1=Maps\\Half.ent\n";
+    const char noise[] = "\x8f\x01[\xff\xfe=\x07\n\x13z\x00\x9d";
+    std::ofstream(maps + "/Noise.ent", std::ios::binary) << std::string(noise, sizeof noise - 1);
+    // The sections of the script entity and of the camera were in the half that is gone.
+    std::ofstream(maps + "/Half.ent")
+        << "[Entities]\nGroup EntNull\nScript LuaScript\nPlayer InputRecorder\n";
+    Game* game = Game::Get();
+    game->Init(0, nullptr, nullptr, nullptr);
+    ASSERT_EQ(InputRecorder::Register(nullptr), 0);
+    game->LoadGameData();
+    ASSERT_EQ(game->mTracks.Count(), 1);
+    game->mTracks.Find(0)->CopyTo(game->mTrack);
+    EXPECT_EQ(game->BuildTrackWorld(), 0);
+    EXPECT_NE(EntFindName(game->mWorldNode, "Script"), nullptr);
+    game->UnloadWorld();
+    game->Shutdown();
+    Game::Release();
+    std::string log = ReadFile(mFolder + "Debug.txt");
+    EXPECT_NE(log.find("A track file is missing or damaged, so this track cannot be raced as it was made. (" +
+                       mFolder + "Data/Maps/Noise.ent)"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("made. (" + mFolder + "Data/Maps/Half.ent)"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find(mFolder + "Data/Maps/Half.ent has no section for Player, its properties are the defaults"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("no section for Group"), std::string::npos) << "a group keeps nothing in its section";
+    EXPECT_NE(log.find("(the script of \"Script\" in " + mFolder + "Data/Maps/Half.ent): cannot read"),
+              std::string::npos)
+        << log;
+    testfiles::RemoveAll(mFolder + "Data");
+}
+
 TEST_F(GameTest, TheCurrentTrackBuildsItsWorldFromItsEntityFiles)
 {
     std::string maps = mFolder + "Data/Maps";

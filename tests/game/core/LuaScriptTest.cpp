@@ -237,6 +237,42 @@ TEST_F(LuaScriptTest, RunawayScriptsAreStoppedAndTheHostGoesOn)
     EXPECT_EQ("running 4194304 woke", gTrace);
 }
 
+// The time goes into string.rep, not into instructions: the time bound stops these, pcall or not, with the
+// runtime error, and the next script runs.
+TEST_F(LuaScriptTest, ScriptsSpendingTheirTimeInLibraryCallsAreStoppedByTheTimeBound)
+{
+    mHost->SetTimeLimitMs(200);
+    const char* loops[] = {
+        "local h = {} while true do h[1] = string.rep('x', 1048576) end",
+        "while true do pcall(function() while true do local s = ('x'):rep(1048576) end end) end",
+    };
+    for (const char* loop : loops)
+    {
+        SCOPED_TRACE(loop);
+        BeginBoxes();
+        LuaScript* script = Run("hog.lua", loop);
+        ASSERT_NE(nullptr, script);
+        EXPECT_EQ(LSS_DONE, script->GetState());
+        EXPECT_EQ(1, Count(TakeBoxes(), "LuaScript Runtime Error: "));
+        EXPECT_NE(nullptr, strstr(script->GetErrorText(), "script ran for more than 200 ms without waiting"))
+            << script->GetErrorText();
+        mHost->DeleteScript(script);
+    }
+    EXPECT_EQ(2, Count(LogText(), "ms without waiting"));
+    // What string.rep would spend its time on in one call is answered at once, or refused before it is
+    // built when no state could hold it.
+    LuaScript* huge = Run("huge.lua", "T.Mark('[' .. string.rep('', 1e9) .. string.rep('ab', -3) .. ']') "
+                                      "local ok, e = pcall(string.rep, 'xy', 2^40) T.Mark(e)");
+    ASSERT_NE(nullptr, huge);
+    EXPECT_EQ(0u, gTrace.find("[] ")) << gTrace;
+    EXPECT_NE(std::string::npos, gTrace.find("is too large")) << gTrace;
+    gTrace.clear();
+    LuaScript* after = Run("after.lua", "T.Mark(string.rep('ab', 3)) T.WaitFrame(1) T.Mark('woke')");
+    ASSERT_NE(nullptr, after);
+    mHost->Tick(0.1f);
+    EXPECT_EQ("ababab woke", gTrace);
+}
+
 TEST_F(LuaScriptTest, ScriptVariablesAreOwnBelow64AndSharedFrom64)
 {
     LuaScript* one = Run("one.lua", "T.SetSvar(70, 5) T.SetSvar(5, 1) T.WaitFrame(1)");

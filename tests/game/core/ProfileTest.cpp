@@ -310,6 +310,31 @@ TEST_F(ProfileTest, SaveInterruptedAtEveryByteKeepsTheOldProfile)
     EXPECT_EQ(loaded.mSeasonPoints, 200 + kProfileFileSize - 1);
 }
 
+// The first save of a new profile failing on a full disk leaves no empty folder, which the profile list
+// would show as a damaged profile; the next save makes it again.
+TEST_F(ProfileTest, AFailedFirstSaveRemovesTheFolderItMade)
+{
+    Profile profile;
+    profile.SetName(u"Fresh");
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlim_t original = limit.rlim_cur;
+    limit.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    int result = profile.Save();
+    limit.rlim_cur = original;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(profile.IsDirty(), 1);
+    EXPECT_FALSE(savetest::Exists(mSaves + "/Fresh"));
+    SaveContainerEnum containers;
+    EXPECT_EQ(containers.Next(), 0) << "nothing is listed";
+    EXPECT_EQ(profile.Save(), 0);
+    EXPECT_TRUE(savetest::Exists(mSaves + "/Fresh/Profile.dat"));
+}
+
 TEST(ProfileUnlockTest, UnlockEverything)
 {
     Profile profile;

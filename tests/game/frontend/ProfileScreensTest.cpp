@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace
@@ -42,6 +43,36 @@ std::set<std::string> Entries(const std::string& folder)
 std::u16string Wide(const std::string& s)
 {
     return std::u16string(s.begin(), s.end());
+}
+
+// The file system the save folder is on, as the test makes it.
+struct statvfs gFileSystem;
+int FakeFileSystem(const char*, struct statvfs* info)
+{
+    *info = gFileSystem;
+    return 0;
+}
+
+// The text of the first text box under node that holds what.
+std::string BoxText(Ent* node, const char16_t* what)
+{
+    for (Ent* e = node ? node->firstChild : nullptr; e; e = e->next)
+    {
+        if (auto* box = dynamic_cast<StaticTextBox*>(static_cast<Obj3Base*>(e->object)))
+            for (int buffer = 0; buffer < 2; ++buffer)
+            {
+                // The box keeps its text wrapped into lines.
+                std::u16string text;
+                for (int i = 0; box->Line(buffer, i); ++i)
+                    text += std::u16string(i ? u" " : u"") + box->Line(buffer, i);
+                if (text.find(what) != std::u16string::npos)
+                    return std::string(text.begin(), text.end());
+            }
+        std::string below = BoxText(e, what);
+        if (!below.empty())
+            return below;
+    }
+    return "";
 }
 
 class ProfileScreensTest : public FrontEndTest
@@ -195,6 +226,85 @@ TEST_F(ProfileScreensTest, AFailedSaveGoesToTheNoSpaceScreenAndKeepsTheProfileCh
     EXPECT_EQ(Current(), "MenuNoSaveSpace");
     EXPECT_EQ(mGame->mProfiles[0]->IsDirty(), 1);
     EXPECT_EQ(Utf16Compare(mGame->mProfiles[0]->mName, u"Ada"), 0);
+}
+
+// The page a failed save leads to counts the blocks a new profile needs beyond the free ones, from the file
+// system of the save folder: never below none, and a read-only folder has none free.
+TEST_F(ProfileScreensTest, TheNoSpacePageCountsTheBlocksToFreeFromTheFileSystem)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned long blockSize;
+        unsigned long freeBlocks;
+        unsigned long flags;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"full disk", 4096, 0, 0, "You need to free 2 blocks."},
+        {"read-only folder", 4096, 1000000, ST_RDONLY, "You need to free 2 blocks."},
+        {"small blocks, three free", 512, 3, 0, "You need to free 4 blocks."},
+        {"room enough", 4096, 1000000, 0, "You need to free 0 blocks."},
+    };
+    testfiles::WriteFile(mRootDir + "file", "x");
+    ASSERT_EQ(SaveSetFolder((mRootDir + "file/Saves/").c_str()), 0);
+    SaveSetFileSystemQuery(FakeFileSystem);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gFileSystem = {};
+        gFileSystem.f_frsize = c.blockSize;
+        gFileSystem.f_bsize = c.blockSize;
+        gFileSystem.f_bavail = c.freeBlocks;
+        gFileSystem.f_flag = c.flags;
+        CreateNamed(u"Ada");
+        ASSERT_EQ(Current(), "MenuNoSaveSpace");
+        std::string text = BoxText(mManager->mCurrent->mNode, u"You need to free");
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    }
+    gFileSystem.f_flag = ST_RDONLY;
+    EXPECT_EQ(SaveFreeSpace(0), 0) << "nothing is free in a read-only save folder";
+    SaveSetFileSystemQuery(nullptr);
+}
+
+// "Yes" on the warning replaces the one stored profile the typed name matches, also when the two differ in
+// letter case or by a trailing dot; another profile stays as it was.
+TEST_F(ProfileScreensTest, YesReplacesTheStoredProfileTheNameMatchesInAnyCase)
+{
+    struct Case
+    {
+        const char* stored;
+        const char16_t* typed;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"Player", u"player", "player"},
+        {"Player", u"Player.", "Player"},
+        {"ada", u"ADA.", "ADA"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        testfiles::RemoveAll(mSaves);
+        mkdir(mSaves.c_str(), 0755);
+        WriteProfile(c.stored, 999);
+        WriteProfile("Other", 7);
+        CreateNamed(c.typed);
+        ASSERT_EQ(Current(), "MenuProfileExists");
+        Offer(SL_MENUCONTROL, 0, 0);
+        for (int i = 0; i < 20 && Current() == "MenuNewProfile"; ++i)
+            Tick(0.1f);
+        EXPECT_EQ(Current(), "MenuMain");
+        EXPECT_EQ(Entries(mSaves), (std::set<std::string>{c.folder, "Other"}));
+        Profile stored;
+        std::u16string folder = Wide(c.folder);
+        ASSERT_EQ(stored.Load(folder.c_str()), 0);
+        EXPECT_EQ(Utf16Compare(stored.mName, folder.c_str()), 0);
+        EXPECT_EQ(stored.mBragsLeft, Profile().mBragsLeft) << "the old profile was replaced";
+        Profile other;
+        ASSERT_EQ(other.Load(u"Other"), 0);
+        EXPECT_EQ(other.mBragsLeft, 7);
+    }
 }
 
 TEST_F(ProfileScreensTest, AnEmptyChooserIgnoresChooseAndDelete)

@@ -3,6 +3,8 @@
 #include "D3d8Format.h"
 #include "D3d8Tga.h"
 
+#include <stb_image_write.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -341,5 +343,48 @@ TEST(D3d8TgaReader, AHeaderClaimingAHugePictureReservesNothing)
         D3d8Image image;
         EXPECT_EQ(DecodeTga(header, &image), -1) << c.name;
         EXPECT_TRUE(DecodesWithin(header, 1u << 20)) << c.name;
+    }
+}
+
+// A small file that unpacks into a picture wider than the device's largest texture is refused from its
+// header, whatever its kind, before anything is decoded; one that fits is read.
+TEST(D3d8Readers, ImagesLargerThanTheLargestTextureAreRefusedFromTheirHeader)
+{
+    std::vector<uint8_t> png;
+    std::vector<uint8_t> row(8192 * 8, 0x40);
+    ASSERT_NE(stbi_write_png_to_func(
+                  [](void* out, void* data, int size)
+                  {
+                      auto* bytes = static_cast<std::vector<uint8_t>*>(out);
+                      bytes->insert(bytes->end(), static_cast<uint8_t*>(data),
+                                    static_cast<uint8_t*>(data) + size);
+                  },
+                  &png, 8192, 8, 1, row.data(), 8192),
+              0);
+    TgaSpec tgaSpec;
+    tgaSpec.width = 8;
+    tgaSpec.height = 8192;
+    tgaSpec.depth = 32;
+    std::vector<uint8_t> tga = MakeTga(tgaSpec, Bytes(8 * 8192 * 4));
+    DdsSpec ddsSpec;
+    ddsSpec.width = 8192;
+    ddsSpec.height = 4;
+    std::vector<uint8_t> dds = MakeDds(ddsSpec, Bytes(8192 * 4 * 4));
+    for (int maxSide : {4096, 8192})
+    {
+        SCOPED_TRACE(maxSide);
+        int fits = maxSide == 8192;
+        D3d8Image image;
+        D3d8Dds parsed;
+        std::string pngError, tgaError, ddsError;
+        EXPECT_EQ(D3d8ImageDecodeFile(png.data(), png.size(), &image, &pngError, maxSide), fits ? 0 : -1);
+        EXPECT_EQ(D3d8TgaDecode(tga.data(), tga.size(), &image, &tgaError, maxSide), fits ? 0 : -1);
+        EXPECT_EQ(D3d8DdsParse(dds.data(), dds.size(), &parsed, &ddsError, maxSide), fits ? 0 : -1);
+        if (!fits)
+        {
+            EXPECT_EQ(pngError, "8192 x 8 is larger than the largest texture (4096)");
+            EXPECT_EQ(tgaError, "TGA image larger than the largest texture");
+            EXPECT_EQ(ddsError, "DDS image larger than the largest texture");
+        }
     }
 }
