@@ -3,12 +3,12 @@
 #ifdef TB_BUILT_DATA
 #include "TestFiles.h"
 
-#include <gtest/gtest.h>
-
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -193,31 +193,58 @@ class DamagedDataTest : public ::testing::Test
 
     fs::path mFolder;
 };
+
+void PrintTo(const Damage& d, std::ostream* os)
+{
+    *os << d.name;
+}
 } // namespace
 
-TEST_F(DamagedDataTest, ThePlayerIsToldWhatIsMissingAndWhereTheGameLooked)
+// One test a damage, each starting the program once: the table as a whole would take minutes.
+class DamagedDataCaseTest : public DamagedDataTest, public ::testing::WithParamInterface<Damage>
 {
-    for (const Damage& d : kDamages)
-    {
-        SCOPED_TRACE(d.name);
-        fs::remove_all(mFolder / "Data");
-        fs::copy(TB_BUILT_DATA, mFolder / "Data", fs::copy_options::recursive);
-        d.apply(mFolder / "Data");
-        std::string where = mFolder.string() + d.where;
-        if (d.how == Told::InABox)
-            where = "The game looked for it here:\n" + where;
-        std::string said;
-        int code = Run(d.told, where, d.ends, &said);
-        EXPECT_NE(said.find(d.told), std::string::npos) << said;
-        EXPECT_NE(said.find(where), std::string::npos) << said;
-        if (d.ends == Ends::WithAnError)
-            EXPECT_NE(code, 0) << said;
-        else
-            EXPECT_EQ(code, 0) << said;
-        EXPECT_LT(code, 1000) << "ended by a signal: " << said;
-        EXPECT_EQ(said.find("ERROR: AddressSanitizer"), std::string::npos) << said;
-    }
+};
+
+TEST_P(DamagedDataCaseTest, ThePlayerIsToldWhatIsMissingAndWhereTheGameLooked)
+{
+    const Damage& d = GetParam();
+    SCOPED_TRACE(d.name);
+    fs::remove_all(mFolder / "Data");
+    fs::copy(TB_BUILT_DATA, mFolder / "Data", fs::copy_options::recursive);
+    d.apply(mFolder / "Data");
+    std::string where = mFolder.string() + d.where;
+    if (d.how == Told::InABox)
+        where = "The game looked for it here:\n" + where;
+    std::string said;
+    int code = Run(d.told, where, d.ends, &said);
+    EXPECT_NE(said.find(d.told), std::string::npos) << said;
+    EXPECT_NE(said.find(where), std::string::npos) << said;
+    if (d.ends == Ends::WithAnError)
+        EXPECT_NE(code, 0) << said;
+    else
+        EXPECT_EQ(code, 0) << said;
+    EXPECT_LT(code, 1000) << "ended by a signal: " << said;
+    EXPECT_EQ(said.find("ERROR: AddressSanitizer"), std::string::npos) << said;
 }
+
+std::string DamageName(const ::testing::TestParamInfo<Damage>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* c = info.param.name; *c; ++c)
+    {
+        if (!std::isalnum((unsigned char)*c))
+        {
+            upper = true;
+            continue;
+        }
+        name += upper ? (char)std::toupper((unsigned char)*c) : *c;
+        upper = false;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedDataCaseTest, ::testing::ValuesIn(kDamages), DamageName);
 
 TEST_F(DamagedDataTest, TheSyntaxErrorIsQuotedToThePlayer)
 {
