@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -88,6 +89,71 @@ void StorePlane(const dReal* normal, const dReal* point, float* out)
 {
     StoreVector(normal, out);
     out[3] = (float)dCalcVectorDot3(normal, point);
+}
+
+// Slack on the box tests that let a cell skip ODE's own tests: far above the rounding of either side, far
+// below anything a contact could be.
+constexpr dReal kBoxSlack = 1e-3;
+
+// Whether the segment from..to passes through the box (x, y, z ranges as ODE gives them), grown by the slack.
+// A ray along the segment can only hit a shape inside the box where it does.
+int SegmentMeetsBox(const dReal* from, const dReal* to, const dReal* aabb)
+{
+    dReal t0 = 0, t1 = 1;
+    for (int k = 0; k < 3; ++k)
+    {
+        const dReal lo = aabb[2 * k] - kBoxSlack, hi = aabb[2 * k + 1] + kBoxSlack;
+        const dReal d = to[k] - from[k];
+        if (d == 0)
+        {
+            if (from[k] < lo || from[k] > hi)
+                return 0;
+            continue;
+        }
+        dReal a = (lo - from[k]) / d, b = (hi - from[k]) / d;
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1)
+            return 0;
+    }
+    return 1;
+}
+
+// Whether the segment from..to comes within the sphere's radius (grown by the slack) of its centre.
+int SegmentMeetsSphere(const dReal* from, const dReal* to, dGeomID sphere)
+{
+    const dReal* centre = dGeomGetPosition(sphere);
+    const dReal reach = dGeomSphereGetRadius(sphere) + kBoxSlack;
+    dVector3 along, toCentre;
+    dSubtractVectors3(along, to, from);
+    dSubtractVectors3(toCentre, centre, from);
+    const dReal length2 = dCalcVectorDot3(along, along);
+    dReal t = length2 > 0 ? dCalcVectorDot3(toCentre, along) / length2 : 0;
+    t = std::clamp(t, (dReal)0, (dReal)1);
+    dVector3 off;
+    for (int k = 0; k < 3; ++k)
+        off[k] = toCentre[k] - t * along[k];
+    return off[0] * off[0] + off[1] * off[1] + off[2] * off[2] <= reach * reach;
+}
+
+// Whether a ray along the segment could hit the other shape; when not, ODE's ray test is not needed.
+int SegmentMayHit(const dReal* from, const dReal* to, const dReal* aabb, dGeomID other)
+{
+    if (!SegmentMeetsBox(from, to, aabb))
+        return 0;
+    return dGeomGetClass(other) != dSphereClass || SegmentMeetsSphere(from, to, other);
+}
+
+// Whether some corner of the box lies on or below the plane (grown by the slack); a shape inside the box can
+// only touch the plane where one does.
+int BoxReachesPlane(const float* plane, const dReal* aabb)
+{
+    dReal lowest = 0;
+    for (int k = 0; k < 3; ++k)
+        lowest += plane[k] * (plane[k] >= 0 ? aabb[2 * k] : aabb[2 * k + 1]);
+    return lowest <= plane[3] + kBoxSlack;
 }
 
 int IsPowerOfTwo(int n)
@@ -406,10 +472,15 @@ int HeightFieldGeom::EdgeContacts(int i, int j, const HeightFieldCell& cell, dGe
     const int alongAD = SplitsAlongAD(i, j);
     const dReal* starts[3] = {alongAD ? a : b, b, c};
     const dReal* ends[3] = {alongAD ? d : c, d, d};
+    dReal aabb[6];
+    dGeomGetAABB(other, aabb);
     dVector3 hits[3][2];
     int hit[3][2];
     for (int k = 0; k < 3; ++k)
     {
+        hit[k][0] = hit[k][1] = 0;
+        if (!SegmentMayHit(starts[k], ends[k], aabb, other))
+            continue;
         dVector3 dir, back;
         LoadVector(cell.edgeDir[k], dir);
         dCopyNegatedVector3(back, dir);
@@ -436,6 +507,10 @@ int HeightFieldGeom::EdgeContacts(int i, int j, const HeightFieldCell& cell, dGe
 int HeightFieldGeom::TriangleContacts(int i, int j, int which, const float* plane, dGeomID other, int room,
                                       int flags, dContactGeom* contacts, int stride)
 {
+    dReal aabb[6];
+    dGeomGetAABB(other, aabb);
+    if (!BoxReachesPlane(plane, aabb))
+        return 0;
     dGeomPlaneSetParams(mPlane, plane[0], plane[1], plane[2], plane[3]);
     dContactGeom found[kHeightFieldCellContacts];
     int n = dCollide(other, mPlane, flags, found, sizeof(dContactGeom));
