@@ -156,6 +156,16 @@ int BoxReachesPlane(const float* plane, const dReal* aabb)
     return lowest <= plane[3] + kBoxSlack;
 }
 
+// Whether the box's x-z rectangle, in the cell's units u, v (grown by the slack), reaches the half of the
+// cell that triangle which keeps; the contacts of a shape inside the box lie in that rectangle.
+int BoxReachesHalf(int alongAD, int which, dReal u0, dReal u1, dReal v0, dReal v1, dReal slack)
+{
+    // The side of the diagonal as in TriangleContacts, at its lowest and highest over the rectangle.
+    const dReal lowest = alongAD ? v0 - u1 : u0 + v0 - 1;
+    const dReal highest = alongAD ? v1 - u0 : u1 + v1 - 1;
+    return which == 0 ? lowest <= slack : highest >= -slack;
+}
+
 int IsPowerOfTwo(int n)
 {
     return n > 0 && (n & (n - 1)) == 0;
@@ -469,11 +479,14 @@ int HeightFieldGeom::EdgeContacts(int i, int j, const HeightFieldCell& cell, dGe
     Corner(i + 1, j, b);
     Corner(i, j + 1, c);
     Corner(i + 1, j + 1, d);
+    dReal aabb[6];
+    dGeomGetAABB(other, aabb);
+    // A shape wholly above the cell's corners meets none of its edges (a body riding over the ground).
+    if (aabb[2] - kBoxSlack > std::max(std::max(a[1], b[1]), std::max(c[1], d[1])))
+        return 0;
     const int alongAD = SplitsAlongAD(i, j);
     const dReal* starts[3] = {alongAD ? a : b, b, c};
     const dReal* ends[3] = {alongAD ? d : c, d, d};
-    dReal aabb[6];
-    dGeomGetAABB(other, aabb);
     dVector3 hits[3][2];
     int hit[3][2];
     for (int k = 0; k < 3; ++k)
@@ -509,15 +522,17 @@ int HeightFieldGeom::TriangleContacts(int i, int j, int which, const float* plan
 {
     dReal aabb[6];
     dGeomGetAABB(other, aabb);
-    if (!BoxReachesPlane(plane, aabb))
-        return 0;
-    dGeomPlaneSetParams(mPlane, plane[0], plane[1], plane[2], plane[3]);
-    dContactGeom found[kHeightFieldCellContacts];
-    int n = dCollide(other, mPlane, flags, found, sizeof(dContactGeom));
     const dReal c = mCellSize;
     const dReal x0 = i * c;
     const dReal z0 = j * c;
     const int alongAD = SplitsAlongAD(i, j);
+    if (!BoxReachesPlane(plane, aabb) ||
+        !BoxReachesHalf(alongAD, which, (aabb[0] - x0) / c, (aabb[1] - x0) / c, (aabb[4] - z0) / c,
+                        (aabb[5] - z0) / c, kBoxSlack / c))
+        return 0;
+    dGeomPlaneSetParams(mPlane, plane[0], plane[1], plane[2], plane[3]);
+    dContactGeom found[kHeightFieldCellContacts];
+    int n = dCollide(other, mPlane, flags, found, sizeof(dContactGeom));
     int count = 0;
     for (int k = 0; k < n && count < room; ++k)
     {
