@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -88,6 +89,81 @@ void StorePlane(const dReal* normal, const dReal* point, float* out)
 {
     StoreVector(normal, out);
     out[3] = (float)dCalcVectorDot3(normal, point);
+}
+
+// Slack on the box tests that let a cell skip ODE's own tests: far above the rounding of either side, far
+// below anything a contact could be.
+constexpr dReal kBoxSlack = 1e-3;
+
+// Whether the segment from..to passes through the box (x, y, z ranges as ODE gives them), grown by the slack.
+// A ray along the segment can only hit a shape inside the box where it does.
+int SegmentMeetsBox(const dReal* from, const dReal* to, const dReal* aabb)
+{
+    dReal t0 = 0, t1 = 1;
+    for (int k = 0; k < 3; ++k)
+    {
+        const dReal lo = aabb[2 * k] - kBoxSlack, hi = aabb[2 * k + 1] + kBoxSlack;
+        const dReal d = to[k] - from[k];
+        if (d == 0)
+        {
+            if (from[k] < lo || from[k] > hi)
+                return 0;
+            continue;
+        }
+        dReal a = (lo - from[k]) / d, b = (hi - from[k]) / d;
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1)
+            return 0;
+    }
+    return 1;
+}
+
+// Whether the segment from..to comes within the sphere's radius (grown by the slack) of its centre.
+int SegmentMeetsSphere(const dReal* from, const dReal* to, dGeomID sphere)
+{
+    const dReal* centre = dGeomGetPosition(sphere);
+    const dReal reach = dGeomSphereGetRadius(sphere) + kBoxSlack;
+    dVector3 along, toCentre;
+    dSubtractVectors3(along, to, from);
+    dSubtractVectors3(toCentre, centre, from);
+    const dReal length2 = dCalcVectorDot3(along, along);
+    dReal t = length2 > 0 ? dCalcVectorDot3(toCentre, along) / length2 : 0;
+    t = std::clamp(t, (dReal)0, (dReal)1);
+    dVector3 off;
+    for (int k = 0; k < 3; ++k)
+        off[k] = toCentre[k] - t * along[k];
+    return off[0] * off[0] + off[1] * off[1] + off[2] * off[2] <= reach * reach;
+}
+
+// Whether a ray along the segment could hit the other shape; when not, ODE's ray test is not needed.
+int SegmentMayHit(const dReal* from, const dReal* to, const dReal* aabb, dGeomID other)
+{
+    if (!SegmentMeetsBox(from, to, aabb))
+        return 0;
+    return dGeomGetClass(other) != dSphereClass || SegmentMeetsSphere(from, to, other);
+}
+
+// Whether some corner of the box lies on or below the plane (grown by the slack); a shape inside the box can
+// only touch the plane where one does.
+int BoxReachesPlane(const float* plane, const dReal* aabb)
+{
+    dReal lowest = 0;
+    for (int k = 0; k < 3; ++k)
+        lowest += plane[k] * (plane[k] >= 0 ? aabb[2 * k] : aabb[2 * k + 1]);
+    return lowest <= plane[3] + kBoxSlack;
+}
+
+// Whether the box's x-z rectangle, in the cell's units u, v (grown by the slack), reaches the half of the
+// cell that triangle which keeps; the contacts of a shape inside the box lie in that rectangle.
+int BoxReachesHalf(int alongAD, int which, dReal u0, dReal u1, dReal v0, dReal v1, dReal slack)
+{
+    // The side of the diagonal as in TriangleContacts, at its lowest and highest over the rectangle.
+    const dReal lowest = alongAD ? v0 - u1 : u0 + v0 - 1;
+    const dReal highest = alongAD ? v1 - u0 : u1 + v1 - 1;
+    return which == 0 ? lowest <= slack : highest >= -slack;
 }
 
 int IsPowerOfTwo(int n)
@@ -403,6 +479,11 @@ int HeightFieldGeom::EdgeContacts(int i, int j, const HeightFieldCell& cell, dGe
     Corner(i + 1, j, b);
     Corner(i, j + 1, c);
     Corner(i + 1, j + 1, d);
+    dReal aabb[6];
+    dGeomGetAABB(other, aabb);
+    // A shape wholly above the cell's corners meets none of its edges (a body riding over the ground).
+    if (aabb[2] - kBoxSlack > std::max(std::max(a[1], b[1]), std::max(c[1], d[1])))
+        return 0;
     const int alongAD = SplitsAlongAD(i, j);
     const dReal* starts[3] = {alongAD ? a : b, b, c};
     const dReal* ends[3] = {alongAD ? d : c, d, d};
@@ -410,6 +491,9 @@ int HeightFieldGeom::EdgeContacts(int i, int j, const HeightFieldCell& cell, dGe
     int hit[3][2];
     for (int k = 0; k < 3; ++k)
     {
+        hit[k][0] = hit[k][1] = 0;
+        if (!SegmentMayHit(starts[k], ends[k], aabb, other))
+            continue;
         dVector3 dir, back;
         LoadVector(cell.edgeDir[k], dir);
         dCopyNegatedVector3(back, dir);
@@ -436,13 +520,19 @@ int HeightFieldGeom::EdgeContacts(int i, int j, const HeightFieldCell& cell, dGe
 int HeightFieldGeom::TriangleContacts(int i, int j, int which, const float* plane, dGeomID other, int room,
                                       int flags, dContactGeom* contacts, int stride)
 {
-    dGeomPlaneSetParams(mPlane, plane[0], plane[1], plane[2], plane[3]);
-    dContactGeom found[kHeightFieldCellContacts];
-    int n = dCollide(other, mPlane, flags, found, sizeof(dContactGeom));
+    dReal aabb[6];
+    dGeomGetAABB(other, aabb);
     const dReal c = mCellSize;
     const dReal x0 = i * c;
     const dReal z0 = j * c;
     const int alongAD = SplitsAlongAD(i, j);
+    if (!BoxReachesPlane(plane, aabb) ||
+        !BoxReachesHalf(alongAD, which, (aabb[0] - x0) / c, (aabb[1] - x0) / c, (aabb[4] - z0) / c,
+                        (aabb[5] - z0) / c, kBoxSlack / c))
+        return 0;
+    dGeomPlaneSetParams(mPlane, plane[0], plane[1], plane[2], plane[3]);
+    dContactGeom found[kHeightFieldCellContacts];
+    int n = dCollide(other, mPlane, flags, found, sizeof(dContactGeom));
     int count = 0;
     for (int k = 0; k < n && count < room; ++k)
     {

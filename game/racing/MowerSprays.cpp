@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -89,6 +90,15 @@ int MowerSpraySet(Ent* spray, const char* key, float value)
     VarDbEntry* e = VarDbFind(db, key);
     if (!e)
         return -1;
+    // The rates change every frame for every mower: a float key takes the value itself, not its text.
+    if (e->type == VAR_FLOAT)
+    {
+        void* field = VarDbFieldAddress(e, record);
+        if (!field)
+            return -1;
+        memcpy(field, &value, sizeof value);
+        return 0;
+    }
     char text[32];
     snprintf(text, sizeof text, "%.6g", value);
     return VarDbSetFromText(e, record, text) == 0 ? 0 : -1;
