@@ -1,0 +1,150 @@
+// The painted pictures read as the screens that show them need: the head-up display's atlas carries the
+// figures where the needle points at their speeds, the gear letters where the marker stops, a hollow
+// marker, lettered badges on a clear ground and an outlined arrow.
+#include "SampleData.h"
+#include "SampleImages.h"
+#include "TestRequire.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+struct Rect
+{
+    float u0, v0, u1, v1;
+};
+
+// The atlas rectangles and the dial geometry the head-up display draws with.
+constexpr Rect kArrow = {0, 0, 0.197f, 0.676f};
+constexpr Rect kFaceMph = {0.199f, 0, 0.443f, 0.508f};
+constexpr Rect kFaceKph = {0.445f, 0, 0.689f, 0.508f};
+constexpr Rect kMarker = {0.4f, 0.68f, 0.451f, 0.781f};
+constexpr Rect kBadges[] = {
+    {0.002f, 0.68f, 0.123f, 0.883f}, {0.125f, 0.68f, 0.246f, 0.883f}, {0.248f, 0.68f, 0.369f, 0.883f}};
+constexpr float kPivotX = 63, kPivotY = 55, kAngleOffset = 3.669282f, kSweep = 5.246214f;
+constexpr float kGearXs[] = {32, 54, 76, 95};
+constexpr float kGearY = 123;
+
+class SampleArtTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        TB_REQUIRE(std::filesystem::exists(std::string(kSampleDataDefaultTypefaces) + "/DejaVuSans-Bold.ttf"),
+                   "DejaVu is not installed");
+    }
+
+    static SampleImage Paint(const char* file)
+    {
+        for (int i = 0; i < SampleTextureCount(); ++i)
+            if (!strcmp(SampleTextureAt(i).file, file))
+            {
+                std::string error;
+                SampleImage img = SampleTexturePaint(SampleTextureAt(i), &error);
+                EXPECT_EQ(error, "");
+                return img;
+            }
+        ADD_FAILURE() << "no texture " << file;
+        return {};
+    }
+
+    static uint32_t At(const SampleImage& img, int x, int y) { return img.argb[(size_t)y * img.width + x]; }
+
+    static int Left(const SampleImage& img, const Rect& r) { return (int)std::ceil(r.u0 * img.width); }
+    static int Top(const SampleImage& img, const Rect& r) { return (int)std::ceil(r.v0 * img.height); }
+    static int Right(const SampleImage& img, const Rect& r) { return (int)std::floor(r.u1 * img.width); }
+    static int Bottom(const SampleImage& img, const Rect& r) { return (int)std::floor(r.v1 * img.height); }
+
+    // Opaque light texels (text and ticks) in the box of half size h around (x, y).
+    static int Light(const SampleImage& img, float x, float y, int h)
+    {
+        int n = 0;
+        for (int yy = (int)y - h; yy <= (int)y + h; ++yy)
+            for (int xx = (int)x - h; xx <= (int)x + h; ++xx)
+            {
+                uint32_t c = At(img, xx, yy);
+                int grey = ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3;
+                n += (c >> 24) > 0xC0 && grey > 120;
+            }
+        return n;
+    }
+};
+
+TEST_F(SampleArtTest, TheDialsCarryTheirFiguresWhereTheNeedlePointsAtThoseSpeeds)
+{
+    const SampleImage img = Paint("HUD_parts.dds");
+    ASSERT_EQ(img.width, 512);
+    struct
+    {
+        Rect face;
+        int fullScale, major;
+    } faces[] = {{kFaceMph, 100, 10}, {kFaceKph, 160, 20}};
+    for (const auto& f : faces)
+    {
+        const float px = Left(img, f.face) + kPivotX, py = Top(img, f.face) + kPivotY;
+        for (int v = 0; v <= f.fullScale; v += f.major)
+        {
+            // The needle's tip direction at that speed; the figure stands inside the ticks.
+            float a = kAngleOffset + kSweep * v / f.fullScale;
+            float dx = std::sin(a), dy = -std::cos(a);
+            EXPECT_GE(Light(img, px + dx * 31, py + dy * 31, 4), 6)
+                << "figure " << v << " of " << f.fullScale;
+            // Half a step on, nothing but the ground at the figures' radius... unless it is past the scale.
+            if (v < f.fullScale)
+            {
+                float b = kAngleOffset + kSweep * (v + f.major / 2.0f) / f.fullScale;
+                EXPECT_LE(Light(img, px + std::sin(b) * 31, py - std::cos(b) * 31, 1), 2)
+                    << "between " << v << " and " << v + f.major;
+            }
+        }
+        // The gear letters where the marker stops, dark ground between them.
+        for (float x : kGearXs)
+            EXPECT_GE(Light(img, Left(img, f.face) + x, Top(img, f.face) + kGearY, 4), 6) << "gear at " << x;
+        for (float x : {43.0f, 65.0f})
+            EXPECT_EQ(Light(img, Left(img, f.face) + x, Top(img, f.face) + kGearY, 2), 0)
+                << "between at " << x;
+    }
+
+    // The marker frames the letter under it: clear inside, drawn round the edge.
+    const int mx0 = Left(img, kMarker), my0 = Top(img, kMarker), mx1 = Right(img, kMarker),
+              my1 = Bottom(img, kMarker);
+    EXPECT_EQ(At(img, (mx0 + mx1) / 2, (my0 + my1) / 2) >> 24, 0u);
+    EXPECT_EQ(At(img, mx0 + 1, (my0 + my1) / 2) >> 24, 0xFFu);
+    EXPECT_EQ(At(img, (mx0 + mx1) / 2, my1 - 2) >> 24, 0xFFu);
+
+    // Badges: letters on a clear ground, whose top rows (over the lap panel's second line) stay clear.
+    for (const Rect& b : kBadges)
+    {
+        const int x0 = Left(img, b), y0 = Top(img, b), x1 = Right(img, b), y1 = Bottom(img, b);
+        int opaque = 0, topRows = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                bool drawn = (At(img, x, y) >> 24) > 0x80;
+                opaque += drawn;
+                topRows += drawn && y < y0 + 10;
+            }
+        EXPECT_EQ(topRows, 0) << "badge at " << x0;
+        EXPECT_GT(opaque, 60) << "badge at " << x0;
+        EXPECT_LT(opaque, (x1 - x0) * (y1 - y0) / 2) << "a badge is not a filled box";
+        EXPECT_EQ(At(img, x0, y1 - 1) >> 24, 0u);
+        EXPECT_EQ(At(img, x1 - 1, y0) >> 24, 0u);
+    }
+
+    // The arrow is drawn in one colour by its alpha: a solid rim round a lighter fill.
+    const int ax = (Left(img, kArrow) + Right(img, kArrow)) / 2;
+    const int ay = Top(img, kArrow) + (int)(0.7f * (Bottom(img, kArrow) - Top(img, kArrow)));
+    uint32_t fill = At(img, ax, ay) >> 24;
+    EXPECT_GT(fill, 0x20u);
+    EXPECT_LT(fill, 0xC0u);
+    int rim = ax;
+    while (rim > 0 && (At(img, rim, ay) >> 24) != 0xFF)
+        --rim;
+    EXPECT_GT(rim, Left(img, kArrow)) << "a solid rim left of the shaft";
+}
+} // namespace
