@@ -287,18 +287,44 @@ void PaintCursor(SampleImage* img, int)
 constexpr uint32_t kMenuGround = 0xC0143C1E;
 constexpr uint32_t kMenuEdge = 0xE0B8E08C;
 
+// The pages show the overlay's rows down to this fraction of its height, stretched over the whole screen.
+constexpr float kOverlayShownRows = 0.9375f;
+
 // A translucent band along the top and the bottom of the menu screen, each with a light edge; the newer
-// overlay (variant 1) has narrower bands.
+// overlay (variant 1) has a narrower top band. The bottom band is measured from the last row a page shows
+// and holds the button hints (their text from y 416 of the 480) with room above them.
 void PaintMenuOverlay(SampleImage* img, int variant)
 {
-    const int band = img->height / (variant ? 9 : 6);
+    const int shown = (int)std::lround(img->height * kOverlayShownRows);
+    const int top = img->height / (variant ? 9 : 6);
+    // The edge from screen y 402 of the 480 the shown rows stretch over, the band from 406.
+    const int bottom = shown - shown * 74 / 480;
     for (int y = 0; y < img->height; ++y)
     {
-        int fromEdge = std::min(y, img->height - 1 - y);
-        uint32_t c = fromEdge < band ? kMenuGround : fromEdge < band + 2 ? kMenuEdge : kClear;
+        uint32_t c = y < top ? kMenuGround : y < top + 2 ? kMenuEdge : kClear;
+        if (y >= bottom)
+            c = kMenuGround;
+        else if (y >= bottom - 2)
+            c = kMenuEdge;
         for (int x = 0; x < img->width; ++x)
             Set(img, x, y, c);
     }
+}
+
+// The menu arc the pages lay their lists and help lines along: screen x by screen y, in the 640 x 480 menu
+// space (the end values hold beyond the end points).
+float MenuArc(float y)
+{
+    static const Point kArc[] = {{62, 401},  {118, 368}, {175, 350}, {240, 344},
+                                 {301, 349}, {356, 370}, {417, 401}};
+    constexpr int n = sizeof(kArc) / sizeof(kArc[0]);
+    if (y <= kArc[0].x)
+        return kArc[0].y;
+    for (int i = 1; i < n; ++i)
+        if (y <= kArc[i].x)
+            return kArc[i - 1].y +
+                   (kArc[i].y - kArc[i - 1].y) * (y - kArc[i - 1].x) / (kArc[i].x - kArc[i - 1].x);
+    return kArc[n - 1].y;
 }
 
 // The in-race pause frame: a dark panel with a light rim inside its 184 x 187 texels, clear elsewhere.
@@ -314,18 +340,28 @@ void PaintPauseFrame(SampleImage* img, int)
         }
 }
 
-// A side picture: a panel over the outer half, its inner edge curved like the menu arc; variant 1 is the
-// right-hand one.
+// Where the side pictures' inner edges stand from the menu arc, in menu units: the pages right-align their
+// lists 20 units short of the arc on the left panel and start the help lines 12 units past it on the right
+// one, so the two edges follow the arc on either side of it and every list and help line keeps the same
+// distance from its panel's edge.
+constexpr float kLeftPanelFromArc = -6, kRightPanelFromArc = 6;
+
+// A side picture: a translucent panel over the outer side, its inner edge along the menu arc. The pages
+// draw the left one over screen x 0..512 and the right one over 128..640, both over y 0..512; variant 1 is
+// the right-hand one.
 void PaintMenuPanel(SampleImage* img, int variant)
 {
+    const float unitsPerTexel = 512.0f / (float)img->width;
     for (int y = 0; y < img->height; ++y)
     {
-        float t = (float)y / (float)(img->height - 1) * 2.0f - 1.0f;
-        int edge = (int)((0.30f + 0.12f * t * t) * (float)img->width);
+        const float arc = MenuArc((y + 0.5f) * unitsPerTexel);
         for (int x = 0; x < img->width; ++x)
         {
-            int fromOuter = variant ? img->width - 1 - x : x;
-            uint32_t c = fromOuter < edge ? kMenuGround : fromOuter < edge + 3 ? kMenuEdge : kClear;
+            float screenX = (variant ? 128.0f : 0.0f) + (x + 0.5f) * unitsPerTexel;
+            // Distance into the panel from its edge, in texels.
+            float in = variant ? (screenX - (arc + kRightPanelFromArc)) / unitsPerTexel
+                               : ((arc + kLeftPanelFromArc) - screenX) / unitsPerTexel;
+            uint32_t c = in < 0 ? kClear : in < 1.5f ? kMenuEdge : kMenuGround;
             Set(img, x, y, c);
         }
     }

@@ -1,6 +1,8 @@
 // The painted pictures read as the screens that show them need: the head-up display's atlas carries the
 // figures where the needle points at their speeds, the gear letters where the marker stops, a hollow
-// marker, lettered badges on a clear ground and an outlined arrow.
+// marker, lettered badges on a clear ground and an outlined arrow; the menu overlay's bottom band holds the
+// button hints within the rows a page shows, and the side panels' inner edges follow the menu arc.
+#include "MenuPage.h"
 #include "SampleData.h"
 #include "SampleImages.h"
 #include "TestRequire.h"
@@ -146,5 +148,55 @@ TEST_F(SampleArtTest, TheDialsCarryTheirFiguresWhereTheNeedlePointsAtThoseSpeeds
     while (rim > 0 && (At(img, rim, ay) >> 24) != 0xFF)
         --rim;
     EXPECT_GT(rim, Left(img, kArrow)) << "a solid rim left of the shaft";
+}
+
+TEST_F(SampleArtTest, TheOverlaysBottomBandHoldsTheHintsWithinTheShownRows)
+{
+    for (const char* file : {"Menu\\MenuOverlay2.dds", "Menu\\MenuOverlayNew.dds"})
+    {
+        SCOPED_TRACE(file);
+        const SampleImage img = Paint(file);
+        // A page shows rows 0 to 0.9375 of the height stretched over the 480 units of the screen.
+        const float rowsPerUnit = img.height * 0.9375f / 480.0f;
+        auto alphaAt = [&](float screenY)
+        { return At(img, img.width / 2, (int)(screenY * rowsPerUnit)) >> 24; };
+        auto lightAt = [&](float screenY)
+        { return (At(img, img.width / 2, (int)(screenY * rowsPerUnit)) >> 8 & 0xFF) > 0xA0; };
+        // The hints' text from y 416 to about 432, and the band's ground round it to the bottom.
+        for (float y = 408; y < 480; y += 1)
+        {
+            EXPECT_FALSE(lightAt(y)) << "a light line at y " << y;
+            EXPECT_GT(alphaAt(y), 0x80u) << "no ground at y " << y;
+        }
+        // The band's light edge above the hints, and the middle clear.
+        bool edge = false;
+        for (float y = 380; y < 408; y += 1)
+            edge = edge || lightAt(y);
+        EXPECT_TRUE(edge);
+        EXPECT_EQ(alphaAt(240), 0u);
+    }
+}
+
+TEST_F(SampleArtTest, TheSidePanelsInnerEdgesFollowTheMenuArc)
+{
+    const SampleImage left = Paint("Menu\\MenuMainLeft.dds"), right = Paint("Menu\\MenuMainRight.dds");
+    // The pages draw both over 512 x 512 units: the left from x 0, the right from x 128.
+    const float texelsPerUnit = left.width / 512.0f;
+    for (float y = 70; y <= 410; y += 20)
+    {
+        SCOPED_TRACE(y);
+        const float arc = MenuArcX(y) + 20;
+        const int row = (int)(y * texelsPerUnit);
+        auto leftAlpha = [&](float x) { return At(left, (int)(x * texelsPerUnit), row) >> 24; };
+        auto rightAlpha = [&](float x) { return At(right, (int)((x - 128) * texelsPerUnit), row) >> 24; };
+        // The lists end 20 units short of the arc on the left panel; the help lines start 12 past it on the
+        // right one; the arc itself stays clear.
+        EXPECT_GT(leftAlpha(arc - 22), 0x80u);
+        EXPECT_EQ(leftAlpha(arc), 0u);
+        EXPECT_EQ(rightAlpha(arc), 0u);
+        EXPECT_GT(rightAlpha(arc + 14), 0x80u);
+        EXPECT_EQ(leftAlpha(arc + 14), 0u);
+        EXPECT_EQ(rightAlpha(arc - 22), 0u);
+    }
 }
 } // namespace
