@@ -340,11 +340,12 @@ void PaintPauseFrame(SampleImage* img, int)
         }
 }
 
-// Where the side pictures' inner edges stand from the menu arc, in menu units: the pages right-align their
+// Where the side pictures' inner edges stand from the menu arc, in menu units. The pages right-align their
 // lists 20 units short of the arc on the left panel and start the help lines 12 units past it on the right
-// one, so the two edges follow the arc on either side of it and every list and help line keeps the same
-// distance from its panel's edge.
-constexpr float kLeftPanelFromArc = -6, kRightPanelFromArc = 6;
+// one: the left panel ends with its light rim just short of the arc and the right one takes over there
+// without a rim of its own, so one light line follows the arc between the lists and the help lines and no
+// gap opens under the controls that span the page.
+constexpr float kLeftPanelFromArc = -6, kRightPanelFromArc = -6;
 
 // A side picture: a translucent panel over the outer side, its inner edge along the menu arc. The pages
 // draw the left one over screen x 0..512 and the right one over 128..640, both over y 0..512; variant 1 is
@@ -361,7 +362,7 @@ void PaintMenuPanel(SampleImage* img, int variant)
             // Distance into the panel from its edge, in texels.
             float in = variant ? (screenX - (arc + kRightPanelFromArc)) / unitsPerTexel
                                : ((arc + kLeftPanelFromArc) - screenX) / unitsPerTexel;
-            uint32_t c = in < 0 ? kClear : in < 1.5f ? kMenuEdge : kMenuGround;
+            uint32_t c = in < 0 ? kClear : in < 1.5f && !variant ? kMenuEdge : kMenuGround;
             Set(img, x, y, c);
         }
     }

@@ -189,14 +189,20 @@ TEST_F(SampleArtTest, TheSidePanelsInnerEdgesFollowTheMenuArc)
         const int row = (int)(y * texelsPerUnit);
         auto leftAlpha = [&](float x) { return At(left, (int)(x * texelsPerUnit), row) >> 24; };
         auto rightAlpha = [&](float x) { return At(right, (int)((x - 128) * texelsPerUnit), row) >> 24; };
-        // The lists end 20 units short of the arc on the left panel; the help lines start 12 past it on the
-        // right one; the arc itself stays clear.
+        // The lists end 20 units short of the arc on the left panel, whose light rim runs just short of the
+        // arc; the right one takes over from there under the help lines that start 12 units past it.
         EXPECT_GT(leftAlpha(arc - 22), 0x80u);
         EXPECT_EQ(leftAlpha(arc), 0u);
-        EXPECT_EQ(rightAlpha(arc), 0u);
-        EXPECT_GT(rightAlpha(arc + 14), 0x80u);
-        EXPECT_EQ(leftAlpha(arc + 14), 0u);
         EXPECT_EQ(rightAlpha(arc - 22), 0u);
+        EXPECT_GT(rightAlpha(arc), 0x80u);
+        EXPECT_GT(rightAlpha(arc + 14), 0x80u);
+        bool rim = false;
+        for (float x = arc - 14; x < arc; x += 1)
+        {
+            EXPECT_FALSE(leftAlpha(x) && rightAlpha(x)) << "the panels overlap at x " << x;
+            rim = rim || (At(left, (int)(x * texelsPerUnit), row) >> 8 & 0xFF) > 0xA0;
+        }
+        EXPECT_TRUE(rim);
     }
 }
 } // namespace
