@@ -384,7 +384,11 @@ void PaintMenuBack(SampleImage* img, int)
     }
 }
 
-// A yellow warning triangle with a black bar and dot on dark red.
+// A yellow warning triangle with a black bar and dot on dark red, a heading over it and a caution under
+// it. The screen shows the 512 x 512 picture centred on its 480 rows, so its words keep within the rows
+// from kWarningShownTop to 511 - kWarningShownTop.
+constexpr int kWarningShownTop = 16;
+
 void PaintWarning(SampleImage* img, int)
 {
     static const std::vector<Point> kTriangle = {{0.5f, 0.15f}, {0.88f, 0.8f}, {0.12f, 0.8f}};
@@ -394,6 +398,11 @@ void PaintWarning(SampleImage* img, int)
     Polygon(img, kTriangle, 0, 0, img->width, img->height, 0xFFF0D020u, kBlack);
     Polygon(img, kBar, 0, 0, img->width, img->height, kBlack, kBlack);
     Polygon(img, kDot, 0, 0, img->width, img->height, kBlack, kBlack);
+    const float cx = img->width / 2.0f, scale = img->height / 512.0f;
+    Text(img, {"DejaVuSans-Bold.ttf", (int)(40 * scale), 2, 0xFFF0D020}, "WARNING", cx, 44 * scale);
+    const TextStyle caution = {"DejaVuSans-Bold.ttf", (int)(20 * scale), 1, kWhite};
+    Text(img, caution, "Ride-on mowers are not toys.", cx, 440 * scale);
+    Text(img, caution, "Do not try these stunts on your lawn.", cx, 470 * scale);
 }
 
 // Sky over a mown field with a dirt oval, in the 640 x 480 corner of the texture.

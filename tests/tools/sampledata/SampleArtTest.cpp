@@ -205,4 +205,29 @@ TEST_F(SampleArtTest, TheSidePanelsInnerEdgesFollowTheMenuArc)
         EXPECT_TRUE(rim);
     }
 }
+
+// The warning screen centres the 512 x 512 picture on its 480 rows: the heading and the caution stand within
+// the rows it shows, on the dark ground round the triangle.
+TEST_F(SampleArtTest, TheWarningsWordsStandWithinItsShownRows)
+{
+    const SampleImage img = Paint("Menu\\Warning.dds");
+    ASSERT_EQ(img.height, 512);
+    const uint32_t ground = At(img, 4, 4);
+    auto wordRows = [&](int y0, int y1)
+    {
+        int rows = 0;
+        for (int y = y0; y < y1; ++y)
+        {
+            int marks = 0;
+            for (int x = 0; x < img.width; ++x)
+                marks += At(img, x, y) != ground && (y < 60 || y > 420);
+            rows += marks > 0;
+        }
+        return rows;
+    };
+    EXPECT_EQ(wordRows(0, 16), 0) << "nothing above the shown rows";
+    EXPECT_EQ(wordRows(496, 512), 0) << "nothing below them";
+    EXPECT_GT(wordRows(16, 60), 15) << "a heading";
+    EXPECT_GT(wordRows(421, 496), 25) << "a caution under the triangle";
+}
 } // namespace
