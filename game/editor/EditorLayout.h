@@ -1,7 +1,9 @@
 // Where the editor's panels and the game view lie in the window's client area (below the menu bar).
 #pragma once
 
-constexpr int kEditorSidePanelWidth = 224;
+// Wide enough for the panel's labels and page tabs in the interface font (which runs wider than the 8-point
+// dialog font the panel was laid out for at 224).
+constexpr int kEditorSidePanelWidth = 256;
 constexpr int kEditorConsoleHeight = 240;
 // The side panel stands this far from the game view's right edge.
 constexpr int kEditorSideGap = 4;

@@ -116,13 +116,13 @@ TEST(EditorRowValueTest, PositionsStepsAndClampsByType)
 TEST(EditorLayoutTest, PanelsFollowTheWindowAndNeverShrinkBelowOne)
 {
     EditorLayout l = EditorLayoutFor(1024, 768, 0);
-    EXPECT_EQ(l.sidePanel.x, 796);
-    EXPECT_EQ(l.sidePanel.w, 224);
-    EXPECT_EQ(l.gameView.w, 796);
+    EXPECT_EQ(l.sidePanel.x, 764);
+    EXPECT_EQ(l.sidePanel.w, 256);
+    EXPECT_EQ(l.gameView.w, 764);
     EXPECT_EQ(l.gameView.h, 528);
-    EXPECT_EQ(l.console.w, 400);
-    EXPECT_EQ(l.params.x, 398);
-    EXPECT_EQ(l.params.w, 398);
+    EXPECT_EQ(l.console.w, 384);
+    EXPECT_EQ(l.params.x, 382);
+    EXPECT_EQ(l.params.w, 382);
     EXPECT_EQ(l.params.y, 528);
     EditorLayout below = EditorLayoutFor(1024, 788, 20);
     EXPECT_EQ(below.gameView.y, 20);
