@@ -26,8 +26,8 @@ struct EditorLayout
     EditorRect params;
 };
 
-// The panels of a client area of w x h whose top top pixels the menu bar takes. Every size is at least 1,
-// however small the window.
+// The panels of a client area of w x h whose top top pixels the menu bar takes; the game view keeps 4:3.
+// Every size is at least 1, however small the window.
 EditorLayout EditorLayoutFor(int w, int h, int top);
 // 1 when (x, y), in client coordinates, lies inside r.
 int EditorRectContains(const EditorRect& r, int x, int y);
