@@ -2,8 +2,8 @@
 // synthesised at the server: a start at the display's own mode in full screen; the new-profile box with
 // the typed name inside it and the main menu's button hints on the overlay's band; and a whole season of
 // the sample circuit with the computer driving the player's mower (the developer key), the head-up display
-// read in a race, whose earnings then buy a part in the shop. Every screen is written as player-*.png into
-// the test's build folder.
+// read in a race, whose earnings then buy a part in the shop. Every screen is written as
+// player-<test>-N-<screen>.png into the test's build folder.
 #include "PartCatalogue.h"
 #include "ProgramUnderX.h"
 
@@ -96,7 +96,7 @@ class PlayerScreensUnderXTest : public ProgramUnderXTest
         while (!seen && std::chrono::steady_clock::now() < end)
             seen = Capture(mWindow, &shot) && check(shot);
         char file[128];
-        snprintf(file, sizeof file, "player-%02d-%s", ++mShots, name.c_str());
+        snprintf(file, sizeof file, "player-%s-%02d-%s", mPrefix.c_str(), ++mShots, name.c_str());
         windowcapture::SavePng(file, shot);
         if (!seen)
             ADD_FAILURE() << file << ": not seen; title width " << CyanTitleWidth(shot);
@@ -151,6 +151,8 @@ class PlayerScreensUnderXTest : public ProgramUnderXTest
         ASSERT_TRUE(See("circuit", [](const Shot& s) { return Titled(s, kCircuitTitle); }));
     }
 
+    // Each test's screens are player-<prefix>-N-<name>.png.
+    std::string mPrefix = "screen";
     int mShots = 0;
     Shot mLast;
 };
@@ -159,6 +161,7 @@ class PlayerScreensUnderXTest : public ProgramUnderXTest
 TEST_F(PlayerScreensUnderXTest, AFullScreenStartAtTheDisplaysModeShowsTheGame)
 {
     RequireDisplay();
+    mPrefix = "fullscreen";
     std::string geometry = Output("xdotool getdisplaygeometry");
     int width = 0, height = 0;
     ASSERT_EQ(sscanf(geometry.c_str(), "%d %d", &width, &height), 2) << geometry;
@@ -170,7 +173,7 @@ TEST_F(PlayerScreensUnderXTest, AFullScreenStartAtTheDisplaysModeShowsTheGame)
                     [&](const Shot& s) { return s.width == width && s.height == height && IsLogos(s); }))
         << "the logos over the whole " << width << " x " << height << " display";
     Keys("Return");
-    EXPECT_TRUE(See("fullscreen-warning", IsWarning));
+    EXPECT_TRUE(See("warning", IsWarning));
     EXPECT_EQ(testfiles::ReadFile(mChildErrors).find("did not take"), std::string::npos)
         << testfiles::ReadFile(mChildErrors);
 }
@@ -180,6 +183,7 @@ TEST_F(PlayerScreensUnderXTest, AFullScreenStartAtTheDisplaysModeShowsTheGame)
 TEST_F(PlayerScreensUnderXTest, TheNewProfileBoxHoldsTheNameAndTheHintsReadOnTheirBand)
 {
     RequireDisplay();
+    mPrefix = "profile";
     Start();
     ASSERT_FALSE(mWindow.empty());
     ASSERT_TRUE(See("logos", IsLogos));
@@ -218,6 +222,7 @@ TEST_F(PlayerScreensUnderXTest, TheNewProfileBoxHoldsTheNameAndTheHintsReadOnThe
 TEST_F(PlayerScreensUnderXTest, ASeasonDrivenByTheComputerEarnsEnoughToBuyAPart)
 {
     RequireDisplay();
+    mPrefix = "season";
     WriteConfig("developer=1\nwindowed=1\n");
     Profile fresh;
     fresh.SetDefaults();
