@@ -111,6 +111,30 @@ void GuardStringRep(lua_State* L)
     lua_pop(L, 1);
 }
 
+// The base library's print, flushed: the console's print would otherwise sit in the buffered standard
+// output, which nothing flushes while the game runs.
+int Print(lua_State* L)
+{
+    const int n = lua_gettop(L);
+    lua_getglobal(L, "tostring");
+    for (int i = 1; i <= n; ++i)
+    {
+        lua_pushvalue(L, -1);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        const char* text = lua_tostring(L, -1);
+        if (!text)
+            return luaL_error(L, "'tostring' must return a string to 'print'");
+        if (i > 1)
+            fputs("\t", stdout);
+        fputs(text, stdout);
+        lua_pop(L, 1);
+    }
+    fputs("\n", stdout);
+    fflush(stdout);
+    return 0;
+}
+
 // 5.0 opened a library by calling luaopen_* directly; 5.1 wants it called as a Lua function with its name.
 void OpenLibrary(lua_State* L, lua_CFunction open, const char* name)
 {
@@ -132,6 +156,8 @@ int OpenLibraries(lua_State* L)
     }
     lua_pushcfunction(L, LoadString);
     lua_setglobal(L, "loadstring");
+    lua_pushcfunction(L, Print);
+    lua_setglobal(L, "print");
     return 0;
 }
 

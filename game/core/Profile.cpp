@@ -12,9 +12,8 @@ namespace
 {
 constexpr int kVersionOffset = 2624;
 constexpr uint8_t kTrophyBits = kProfileTrophyFirst | kProfileTrophySecond | kProfileTrophyThird;
-// A new profile opens the tracks 0 and 1, and 2 beside them: the sample season's two tracks have the uuids
-// 1 and 2, because the trophy den keeps its places for the uuids 1 to 18.
-constexpr int kOpenTracksAtStart = 3;
+// A new profile opens the tracks of uuid 0 and 1; the season opens the others as it reaches them.
+constexpr int kOpenTracksAtStart = 2;
 
 constexpr float kUnlockedBestLaps[] = {13.16f, 50.89f, 81.8f, 94.4f,  19.37f, 98, 109,    30.9f, 48.5f,
                                        26.7f,  119,    60,    29.81f, 19.72f, 94, 26.23f, 89,    36.04f};

@@ -165,7 +165,7 @@ void EditorPanels::DrawEntitiesPage(EditorWindow* editor, std::vector<EditorEdit
         edits->push_back(Make(EDIT_AUTO_MODE, nullptr, AUTO_ORBIT));
     if (UiButton("Observe Entity"))
         edits->push_back(Make(EDIT_OBSERVE));
-    UiSameLine();
+    // The panel is too narrow for the box beside the button.
     int observe = editor->AutoMode() == AUTO_OBSERVE;
     if (UiCheckbox("Auto Observe", &observe))
         edits->push_back(Make(EDIT_AUTO_MODE, nullptr, observe ? AUTO_OBSERVE : AUTO_NONE));
@@ -176,7 +176,6 @@ void EditorPanels::DrawEntitiesPage(EditorWindow* editor, std::vector<EditorEdit
     UiSameLine();
     if (UiButton("Collapse All"))
         mTreeOpen = 0;
-    UiSameLine();
     if (UiButton("Refresh"))
         edits->push_back(Make(EDIT_REFRESH));
     UiButton("Search:");
@@ -275,7 +274,8 @@ void EditorPanels::DrawConsole(EditorWindow* editor, std::vector<EditorEdit>* ed
     UiBeginPanel("##console", r.x, r.y, r.w, r.h);
     EditorConsole& console = editor->Console();
     UiText("Output");
-    UiLines("##output", console.Count(), ConsoleLine, &console, r.h - 64);
+    // The list takes what the input line and the "Enter" button under it leave.
+    UiLines("##output", console.Count(), ConsoleLine, &console, -2 * UiFrameRowHeight());
     int entered = UiInputLine("##input", console.Input(), kEditorConsoleLineSize);
     if (UiButton("Enter") || entered)
     {

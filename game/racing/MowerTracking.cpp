@@ -346,6 +346,9 @@ void Buggy1::Respawn()
     if (mChassis)
         mChassis->Enable();
     mPrevLocalVel = {0, 0, 0};
+    // The rig would otherwise glide from where the mower was and pass through it: it starts behind the
+    // mower again, as at the start of a race.
+    PlaceCamera();
     AiReset();
     ResetStuckTimers();
     mOffTrackTime = 0;

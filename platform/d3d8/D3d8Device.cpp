@@ -13,6 +13,9 @@
 namespace
 {
 constexpr UINT kMaxPrimitives = 0xFFFFF;
+// How long a full-screen switch may take to reach the window: tries of kFullScreenSettleMs each.
+constexpr int kFullScreenSettleTries = 50;
+constexpr Uint32 kFullScreenSettleMs = 10;
 
 void IdentityRamp(D3DGAMMARAMP* ramp)
 {
@@ -119,17 +122,45 @@ HRESULT D3d8Device::ApplyDisplayMode(const D3DPRESENT_PARAMETERS& p)
             continue;
         if (p.FullScreen_RefreshRateInHz && (UINT)m.refresh_rate != p.FullScreen_RefreshRateInHz)
             continue;
-        if (SDL_SetWindowDisplayMode(mWindow, &m) != 0 ||
-            SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN) != 0)
-        {
-            D3d8Log("d3d8: full screen %ux%u failed: %s\n", p.BackBufferWidth, p.BackBufferHeight,
-                    SDL_GetError());
-            return D3DERR_NOTAVAILABLE;
-        }
-        mFullScreen = 1;
-        return D3D_OK;
+        return EnterFullScreen(m);
     }
     return D3DERR_INVALIDCALL;
+}
+
+// The game keeps its window hidden while it runs full screen, and a window that was never shown is never
+// mapped, so it would stay black: it is sized to the mode, shown and raised before it goes full screen. When
+// the window does not then cover the mode, the device runs in a window of the mode's size instead.
+HRESULT D3d8Device::EnterFullScreen(const SDL_DisplayMode& m)
+{
+    SDL_SetWindowSize(mWindow, m.w, m.h);
+    SDL_ShowWindow(mWindow);
+    SDL_RaiseWindow(mWindow);
+    if (SDL_SetWindowDisplayMode(mWindow, &m) != 0 ||
+        SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN) != 0)
+    {
+        D3d8Log("d3d8: full screen %dx%d failed: %s\n", m.w, m.h, SDL_GetError());
+        return D3DERR_NOTAVAILABLE;
+    }
+    int w = 0, h = 0;
+    for (int tries = 0; tries < kFullScreenSettleTries; ++tries)
+    {
+        SDL_PumpEvents();
+        SDL_GL_GetDrawableSize(mWindow, &w, &h);
+        if (w == m.w && h == m.h)
+            break;
+        SDL_Delay(kFullScreenSettleMs);
+    }
+    if (w != m.w || h != m.h)
+    {
+        D3d8Log("d3d8: full screen %dx%d did not take (the window is %dx%d); running in a window\n", m.w, m.h,
+                w, h);
+        SDL_SetWindowFullscreen(mWindow, 0);
+        SDL_SetWindowSize(mWindow, m.w, m.h);
+        mFullScreen = 0;
+        return D3D_OK;
+    }
+    mFullScreen = 1;
+    return D3D_OK;
 }
 
 HRESULT D3d8Device::CreateContext()

@@ -108,6 +108,7 @@ class D3d8Device final : public IDirect3DDevice8
     HRESULT Init(HWND window, D3DPRESENT_PARAMETERS* params);
     HRESULT CheckParams(D3DPRESENT_PARAMETERS* params);
     HRESULT ApplyDisplayMode(const D3DPRESENT_PARAMETERS& params);
+    HRESULT EnterFullScreen(const SDL_DisplayMode& mode);
     HRESULT CreateContext();
     HRESULT CreateTargets();
     void DestroyTargets();

@@ -1,5 +1,7 @@
 #include "UiWidgets.h"
 
+#include <cmath>
+
 #include <imgui.h>
 
 namespace
@@ -171,6 +173,11 @@ void UiLines(const char* id, int count, const char* (*text)(int i, void* user), 
     if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY())
         ImGui::SetScrollHereY(1.0f);
     ImGui::EndChild();
+}
+
+int UiFrameRowHeight()
+{
+    return (int)std::ceil(ImGui::GetFrameHeightWithSpacing());
 }
 
 void UiSetCursorY(int y)

@@ -51,7 +51,10 @@ int UiInputLine(const char* id, char* text, size_t size);
 // A slider over min..max: 1 when *value changed this frame.
 int UiSlider(const char* id, int* value, int min, int max, int width);
 // A list of lines (count of them, text(i, user) gives each).
+// h > 0: that many pixels high; h <= 0: the rest of the panel less -h pixels.
 void UiLines(const char* id, int count, const char* (*text)(int i, void* user), void* user, int h);
+// The height of one row of framed controls (a button, an input line) with the spacing under it.
+int UiFrameRowHeight();
 // The next control at this height of the panel or region (it scrolls with it).
 void UiSetCursorY(int y);
 // Keeps the next control on the same line, at x from the line's start.

@@ -29,10 +29,21 @@ std::string UserFolder()
     return path;
 }
 
+// The display the windows open on: a copy on another display is another instance, whose window the search
+// (which sees one display) could never find.
+const char* DisplayName()
+{
+    const char* x11 = getenv("DISPLAY");
+    if (x11 && *x11)
+        return x11;
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    return wayland && *wayland ? wayland : "nodisplay";
+}
+
 std::string BaseName(const char* className, const char* title)
 {
     std::string name = "kx-";
-    for (const char* s : {className, "-", title})
+    for (const char* s : {DisplayName(), "-", className, "-", title})
         for (const char* c = s ? s : ""; *c; ++c)
             name += (isalnum((unsigned char)*c) || *c == '-') ? *c : '_';
     return name;

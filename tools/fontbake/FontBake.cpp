@@ -118,6 +118,6 @@ int FontBake(const FontBakeOptions& options, const std::string& stem, std::strin
         return -1;
     }
     FontFileHeader header = {(float)metrics.cellHeight, (uint32_t)metrics.ascent, (uint32_t)options.pixelSize,
-                             (float)metrics.lineAdvance};
+                             (float)(options.lineAdvance > 0 ? options.lineAdvance : metrics.lineAdvance)};
     return WriteFiles(stem, header, baked, atlas, options.dds, error);
 }

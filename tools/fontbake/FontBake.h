@@ -20,6 +20,8 @@ struct FontBakeOptions
     int textureWidth = 0;
     // The texture as a 32-bit DDS in place of the TGA.
     int dds = 0;
+    // The line advance the file gives (pixels); 0: the face's own.
+    int lineAdvance = 0;
 };
 
 // 0, or -1 with the reason in *error.

@@ -246,6 +246,7 @@ int SampleDataBuild(const SampleDataOptions& options, std::string* error)
     fs::remove_all(staging, ec);
     fs::create_directories(out.parent_path(), ec);
     std::string stage = staging.string();
+    SampleImagesSetTypefaces(options.typefaceDir);
     if (CopySources(options.sourceDir, staging, error) != 0 ||
         WriteFonts(stage, options.typefaceDir, error) != 0 || WriteGenerated(stage, error) != 0 ||
         MakeFolder(SampleDataHostPath(stage, kSoundFilterFolder), error) != 0 ||

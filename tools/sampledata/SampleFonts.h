@@ -3,6 +3,8 @@
 
 #include <string>
 
+constexpr int kSampleMenuFontLineAdvance = 30;
+
 struct SampleFont
 {
     // The font's name in "Fonts\", without extension.
@@ -10,6 +12,8 @@ struct SampleFont
     const char* typeface;
     int pixels;
     int outline;
+    // The line advance baked into the file; 0: the typeface's own.
+    int lineAdvance;
 };
 
 int SampleFontCount();

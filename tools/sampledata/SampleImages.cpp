@@ -2,8 +2,10 @@
 
 #include "FontAtlas.h"
 #include "FontFiles.h"
+#include "FontRaster.h"
 #include "I3dPixel.h"
 #include "I3dTga.h"
+#include "SampleData.h"
 #include "SampleTracks.h"
 
 #include <algorithm>
@@ -193,6 +195,86 @@ void Polygon(SampleImage* img, const std::vector<Point>& shape, int x0, int y0, 
         }
 }
 
+// Painted words come from the sample typefaces; a face that will not open fails the texture's write.
+std::string gTypefaces = kSampleDataDefaultTypefaces;
+std::string gPaintError;
+
+struct TextStyle
+{
+    const char* typeface;
+    int pixels;
+    int outline; // a dark border this many pixels wide
+    uint32_t colour;
+};
+
+constexpr TextStyle kHudFigures = {"DejaVuSans-Bold.ttf", 10, 0, kWhite};
+
+uint32_t Over(uint32_t dst, uint32_t src)
+{
+    float a = (float)(src >> 24) / 255.0f, b = (float)(dst >> 24) / 255.0f;
+    float out = a + b * (1 - a);
+    if (out <= 0)
+        return kClear;
+    uint32_t c = (uint32_t)std::lround(out * 255.0f) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        float s = (float)((src >> shift) & 0xFF), d = (float)((dst >> shift) & 0xFF);
+        c |= (uint32_t)std::lround((s * a + d * b * (1 - a)) / out) << shift;
+    }
+    return c;
+}
+
+// The line of text centred on (cx, cy), its capitals' middle at cy; returns its width.
+int Text(SampleImage* img, const TextStyle& style, const char* text, float cx, float cy)
+{
+    std::string error;
+    FontRaster* raster =
+        FontRasterOpen(gTypefaces + "/" + style.typeface, style.pixels, style.outline, &error);
+    if (!raster)
+    {
+        gPaintError = error;
+        return 0;
+    }
+    std::vector<BakedGlyph> glyphs;
+    int width = 0;
+    for (const char* c = text; *c; ++c)
+    {
+        BakedGlyph g;
+        if (FontRasterGlyph(raster, (unsigned char)*c, &g) != 0)
+            continue;
+        width += g.advance;
+        glyphs.push_back(std::move(g));
+    }
+    const FontCellMetrics m = FontRasterMetrics(raster);
+    FontRasterClose(raster);
+    // Capitals stand about 0.73 of the pixel size above the baseline.
+    const int top = (int)std::lround(cy + 0.365f * style.pixels) - m.ascent;
+    int pen = (int)std::lround(cx - width / 2.0f);
+    for (const BakedGlyph& g : glyphs)
+    {
+        for (int y = 0; y < m.cellHeight; ++y)
+            for (int x = 0; x < g.width; ++x)
+            {
+                uint32_t t = g.argb[(size_t)y * g.width + x];
+                if (!(t >> 24))
+                    continue;
+                // The baked glyph is white over a black border: tint the white share.
+                float share = (float)(t & 0xFF) / 255.0f;
+                uint32_t rgb = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    rgb |= (uint32_t)std::lround(((style.colour >> shift) & 0xFF) * share) << shift;
+                int px = pen + g.lead + x, py = top + y;
+                if (px >= 0 && py >= 0 && px < img->width && py < img->height)
+                {
+                    uint32_t& dst = img->argb[(size_t)py * img->width + px];
+                    dst = Over(dst, (t & 0xFF000000u) | rgb);
+                }
+            }
+        pen += g.advance;
+    }
+    return width;
+}
+
 void PaintCursor(SampleImage* img, int)
 {
     // The tip at the top left corner, where the cursor points.
@@ -205,18 +287,44 @@ void PaintCursor(SampleImage* img, int)
 constexpr uint32_t kMenuGround = 0xC0143C1E;
 constexpr uint32_t kMenuEdge = 0xE0B8E08C;
 
+// The pages show the overlay's rows down to this fraction of its height, stretched over the whole screen.
+constexpr float kOverlayShownRows = 0.9375f;
+
 // A translucent band along the top and the bottom of the menu screen, each with a light edge; the newer
-// overlay (variant 1) has narrower bands.
+// overlay (variant 1) has a narrower top band. The bottom band is measured from the last row a page shows
+// and holds the button hints (their text from y 416 of the 480) with room above them.
 void PaintMenuOverlay(SampleImage* img, int variant)
 {
-    const int band = img->height / (variant ? 9 : 6);
+    const int shown = (int)std::lround(img->height * kOverlayShownRows);
+    const int top = img->height / (variant ? 9 : 6);
+    // The edge from screen y 402 of the 480 the shown rows stretch over, the band from 406.
+    const int bottom = shown - shown * 74 / 480;
     for (int y = 0; y < img->height; ++y)
     {
-        int fromEdge = std::min(y, img->height - 1 - y);
-        uint32_t c = fromEdge < band ? kMenuGround : fromEdge < band + 2 ? kMenuEdge : kClear;
+        uint32_t c = y < top ? kMenuGround : y < top + 2 ? kMenuEdge : kClear;
+        if (y >= bottom)
+            c = kMenuGround;
+        else if (y >= bottom - 2)
+            c = kMenuEdge;
         for (int x = 0; x < img->width; ++x)
             Set(img, x, y, c);
     }
+}
+
+// The menu arc the pages lay their lists and help lines along: screen x by screen y, in the 640 x 480 menu
+// space (the end values hold beyond the end points).
+float MenuArc(float y)
+{
+    static const Point kArc[] = {{62, 401},  {118, 368}, {175, 350}, {240, 344},
+                                 {301, 349}, {356, 370}, {417, 401}};
+    constexpr int n = sizeof(kArc) / sizeof(kArc[0]);
+    if (y <= kArc[0].x)
+        return kArc[0].y;
+    for (int i = 1; i < n; ++i)
+        if (y <= kArc[i].x)
+            return kArc[i - 1].y +
+                   (kArc[i].y - kArc[i - 1].y) * (y - kArc[i - 1].x) / (kArc[i].x - kArc[i - 1].x);
+    return kArc[n - 1].y;
 }
 
 // The in-race pause frame: a dark panel with a light rim inside its 184 x 187 texels, clear elsewhere.
@@ -232,18 +340,29 @@ void PaintPauseFrame(SampleImage* img, int)
         }
 }
 
-// A side picture: a panel over the outer half, its inner edge curved like the menu arc; variant 1 is the
-// right-hand one.
+// Where the side pictures' inner edges stand from the menu arc, in menu units. The pages right-align their
+// lists 20 units short of the arc on the left panel and start the help lines 12 units past it on the right
+// one: the left panel ends with its light rim just short of the arc and the right one takes over there
+// without a rim of its own, so one light line follows the arc between the lists and the help lines and no
+// gap opens under the controls that span the page.
+constexpr float kLeftPanelFromArc = -6, kRightPanelFromArc = -6;
+
+// A side picture: a translucent panel over the outer side, its inner edge along the menu arc. The pages
+// draw the left one over screen x 0..512 and the right one over 128..640, both over y 0..512; variant 1 is
+// the right-hand one.
 void PaintMenuPanel(SampleImage* img, int variant)
 {
+    const float unitsPerTexel = 512.0f / (float)img->width;
     for (int y = 0; y < img->height; ++y)
     {
-        float t = (float)y / (float)(img->height - 1) * 2.0f - 1.0f;
-        int edge = (int)((0.30f + 0.12f * t * t) * (float)img->width);
+        const float arc = MenuArc((y + 0.5f) * unitsPerTexel);
         for (int x = 0; x < img->width; ++x)
         {
-            int fromOuter = variant ? img->width - 1 - x : x;
-            uint32_t c = fromOuter < edge ? kMenuGround : fromOuter < edge + 3 ? kMenuEdge : kClear;
+            float screenX = (variant ? 128.0f : 0.0f) + (x + 0.5f) * unitsPerTexel;
+            // Distance into the panel from its edge, in texels.
+            float in = variant ? (screenX - (arc + kRightPanelFromArc)) / unitsPerTexel
+                               : ((arc + kLeftPanelFromArc) - screenX) / unitsPerTexel;
+            uint32_t c = in < 0 ? kClear : in < 1.5f && !variant ? kMenuEdge : kMenuGround;
             Set(img, x, y, c);
         }
     }
@@ -265,7 +384,11 @@ void PaintMenuBack(SampleImage* img, int)
     }
 }
 
-// A yellow warning triangle with a black bar and dot on dark red.
+// A yellow warning triangle with a black bar and dot on dark red, a heading over it and a caution under
+// it. The screen shows the 512 x 512 picture centred on its 480 rows, so its words keep within the rows
+// from kWarningShownTop to 511 - kWarningShownTop.
+constexpr int kWarningShownTop = 16;
+
 void PaintWarning(SampleImage* img, int)
 {
     static const std::vector<Point> kTriangle = {{0.5f, 0.15f}, {0.88f, 0.8f}, {0.12f, 0.8f}};
@@ -275,6 +398,11 @@ void PaintWarning(SampleImage* img, int)
     Polygon(img, kTriangle, 0, 0, img->width, img->height, 0xFFF0D020u, kBlack);
     Polygon(img, kBar, 0, 0, img->width, img->height, kBlack, kBlack);
     Polygon(img, kDot, 0, 0, img->width, img->height, kBlack, kBlack);
+    const float cx = img->width / 2.0f, scale = img->height / 512.0f;
+    Text(img, {"DejaVuSans-Bold.ttf", (int)(40 * scale), 2, 0xFFF0D020}, "WARNING", cx, 44 * scale);
+    const TextStyle caution = {"DejaVuSans-Bold.ttf", (int)(20 * scale), 1, kWhite};
+    Text(img, caution, "Ride-on mowers are not toys.", cx, 440 * scale);
+    Text(img, caution, "Do not try these stunts on your lawn.", cx, 470 * scale);
 }
 
 // Sky over a mown field with a dirt oval, in the 640 x 480 corner of the texture.
@@ -350,47 +478,146 @@ void PaintLockedIcon(SampleImage* img, int)
     Polygon(img, kKeyhole, 0, 0, img->width, img->height, kBlack, kBlack);
 }
 
-void Dial(SampleImage* img, const Uv& uv, uint32_t rim)
+// A dial face: the scale round the needle's pivot from the lower left clockwise to the lower right, with a
+// figure at every major tick, and the gearbox's letters in a band under it where the marker stops.
+struct DialScale
+{
+    int fullScale; // the figure at the end of the scale
+    int major;     // figures and long ticks at every major step
+    int minor;     // short ticks
+    const char* unit;
+};
+
+// The needle's pivot in the face and the needle's angles, as the speedometer draws them.
+constexpr float kDialPivotX = 63, kDialPivotY = 55;
+constexpr float kDialAngleStart = 3.669282f, kDialSweep = 5.246214f;
+// The marker's stops by gear, with the letters the speedometer shows for them.
+constexpr struct
+{
+    float x;
+    const char* letter;
+} kGearStops[] = {{32, "R"}, {54, "N"}, {76, "1"}, {95, "2"}};
+constexpr float kGearY = 123;
+
+void Dial(SampleImage* img, const Uv& uv, uint32_t rim, const DialScale& scale)
 {
     int x0, y0, x1, y1;
     Bounds(*img, uv, &x0, &y0, &x1, &y1);
-    float cx = (x0 + x1) / 2.0f, cy = (y0 + y1) / 2.0f, r = std::min(x1 - x0, y1 - y0) / 2.0f - 1;
+    const float cx = x0 + kDialPivotX, cy = y0 + kDialPivotY, r = 56;
+    auto dir = [](float t, float* dx, float* dy)
+    {
+        float a = kDialAngleStart + t * kDialSweep;
+        *dx = std::sin(a);
+        *dy = -std::cos(a);
+    };
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
         {
             float dx = x + 0.5f - cx, dy = y + 0.5f - cy, d = std::hypot(dx, dy);
-            if (d > r)
-                continue;
-            // Ticks round the scale, with a gap at the bottom.
-            float a = std::atan2(dx, dy);
-            float tick = std::fabs(std::remainder(a, kTwoPi / 24)) < 0.04f && std::fabs(a) > 0.5f;
-            Set(img, x, y, d > r - 3 ? rim : (tick && d > r - 12) ? kWhite : 0xD0202020);
+            if (d <= r)
+                Set(img, x, y, d > r - 3 ? rim : 0xE0202020);
+        }
+    for (int v = 0; v <= scale.fullScale; v += scale.minor)
+    {
+        float dx, dy, t = (float)v / (float)scale.fullScale;
+        dir(t, &dx, &dy);
+        float inner = v % scale.major ? r - 9 : r - 14;
+        for (float d = inner; d < r - 3; d += 0.25f)
+            for (float w = -0.9f; w <= 0.9f; w += 0.3f)
+                Set(img, (int)(cx + dx * d - dy * w), (int)(cy + dy * d + dx * w), kWhite);
+        if (v % scale.major == 0)
+        {
+            char figure[8];
+            snprintf(figure, sizeof figure, "%d", v);
+            Text(img, kHudFigures, figure, cx + dx * (r - 25), cy + dy * (r - 25));
+        }
+    }
+    Text(img, {"DejaVuSans-Bold.ttf", 8, 0, rim}, scale.unit, cx, cy + 42);
+    // The gear band under the dial, its letters where the marker stops.
+    for (int y = (int)kGearY - 10; y < y1; ++y)
+        for (int x = x0 + 16; x < x0 + 111; ++x)
+            Set(img, x, y, 0xE0202020);
+    for (const auto& stop : kGearStops)
+        Text(img, {"DejaVuSans-Bold.ttf", 11, 0, kWhite}, stop.letter, x0 + stop.x, y0 + kGearY - 1);
+}
+
+// The needle: a red taper from the hub to the tip, pointing up; its pivot 54 texels below the tip.
+void Needle(SampleImage* img, const Uv& uv)
+{
+    int x0, y0, x1, y1;
+    Bounds(*img, uv, &x0, &y0, &x1, &y1);
+    const float mid = (x0 + x1) / 2.0f, pivot = y0 + 54.0f;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            float along = std::clamp((y + 0.5f - y0) / (pivot - y0), 0.0f, 1.0f);
+            float half = 1.0f + 2.5f * along, off = std::fabs(x + 0.5f - mid);
+            float hub = std::hypot(x + 0.5f - mid, y + 0.5f - pivot);
+            if (hub < 5.5f)
+                Set(img, x, y, hub < 2.5f ? 0xFF202020 : 0xFFD0D0D0);
+            else if (y < pivot && off <= half)
+                Set(img, x, y, off > half - 1 ? 0xFF801000 : 0xFFFF3010);
         }
 }
 
-void Chequer(SampleImage* img, const Uv& uv)
+// A hollow frame, so that the gear letter it stands on shows through.
+void HollowMarker(SampleImage* img, const Uv& uv, uint32_t c)
 {
     int x0, y0, x1, y1;
     Bounds(*img, uv, &x0, &y0, &x1, &y1);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            Set(img, x, y, (((x - x0) / 8 + (y - y0) / 8) & 1) ? kBlack : kWhite);
+        {
+            int fromEdge = std::min(std::min(x - x0, x1 - 1 - x), std::min(y - y0, y1 - 1 - y));
+            if (fromEdge < 3)
+                Set(img, x, y, fromEdge == 0 ? 0xFF000000 : c);
+        }
+}
+
+// A badge: words on a clear ground in the lower part of its rectangle, which the lap panel's second line
+// keeps clear of; the finished badge has a strip of chequers over its word.
+void Badge(SampleImage* img, const Uv& uv, const char* line1, const char* line2, uint32_t colour,
+           int chequers)
+{
+    int x0, y0, x1, y1;
+    Bounds(*img, uv, &x0, &y0, &x1, &y1);
+    const float cx = (x0 + x1) / 2.0f;
+    const TextStyle style = {"DejaVuSans-Bold.ttf", 12, 1, colour};
+    if (chequers)
+        for (int y = y0 + 14; y < y0 + 24; ++y)
+            for (int x = x0 + 8; x < x1 - 8; ++x)
+                Set(img, x, y, (((x - x0) / 5 + (y - y0 - 14) / 5) & 1) ? kBlack : kWhite);
+    if (line2)
+    {
+        Text(img, style, line1, cx, y0 + 21);
+        Text(img, style, line2, cx, y0 + 37);
+    }
+    else
+    {
+        Text(img, style, line1, cx, y0 + 34);
+    }
 }
 
 void PaintHudParts(SampleImage* img, int)
 {
     static const std::vector<Point> kUpArrow = {{0.5f, 0.05f},  {0.95f, 0.4f}, {0.68f, 0.4f}, {0.68f, 0.95f},
                                                 {0.32f, 0.95f}, {0.32f, 0.4f}, {0.05f, 0.4f}};
+    static const std::vector<Point> kUpArrowInside = {{0.5f, 0.13f}, {0.84f, 0.37f}, {0.63f, 0.37f},
+                                                      {0.63f, 0.9f}, {0.37f, 0.9f},  {0.37f, 0.37f},
+                                                      {0.16f, 0.37f}};
     int x0, y0, x1, y1;
     Bounds(*img, kHudOffTrackArrow, &x0, &y0, &x1, &y1);
-    Polygon(img, kUpArrow, x0, y0, x1, y1, 0xFFE02020, kWhite);
-    Dial(img, kHudFaceMph, kWhite);
-    Dial(img, kHudFaceKph, 0xFF60A0FF);
-    FillPart(img, kHudNeedle, 0xFFFF3010);
-    FillPart(img, kHudGearMarker, 0xFFFFD020);
-    Chequer(img, kHudBadgeFinished);
-    FillPart(img, kHudBadgeGo, 0xFF20C040);
-    FillPart(img, kHudBadgeFinalLap, 0xFFF0C020);
+    // The arrow is drawn in the texture factor's colour with the texture's alpha: a solid rim round a
+    // lighter fill reads as an outlined arrow over any ground.
+    Polygon(img, kUpArrow, x0, y0, x1, y1, kWhite, kWhite);
+    Polygon(img, kUpArrowInside, x0, y0, x1, y1, 0x70FFFFFF, 0x70FFFFFF);
+    Dial(img, kHudFaceMph, kWhite, {100, 10, 5, "MPH"});
+    Dial(img, kHudFaceKph, 0xFF60A0FF, {160, 20, 10, "KPH"});
+    Needle(img, kHudNeedle);
+    HollowMarker(img, kHudGearMarker, 0xFFFFD020);
+    Badge(img, kHudBadgeFinished, "FINISH", nullptr, kWhite, 1);
+    Badge(img, kHudBadgeGo, "GO!", nullptr, 0xFF40E060, 0);
+    Badge(img, kHudBadgeFinalLap, "FINAL", "LAP", 0xFFF0C020, 0);
 }
 
 // Value noise that repeats every period cells, so that the texture tiles.
@@ -604,11 +831,19 @@ const SampleTexture& SampleTextureAt(int i)
     return kTextures[i < 0 || i >= kTextureCount ? 0 : i];
 }
 
-SampleImage SampleTexturePaint(const SampleTexture& texture)
+void SampleImagesSetTypefaces(const std::string& folder)
+{
+    gTypefaces = folder;
+}
+
+SampleImage SampleTexturePaint(const SampleTexture& texture, std::string* error)
 {
     SampleImage img{texture.width, texture.height,
                     std::vector<uint32_t>((size_t)texture.width * texture.height, kClear)};
+    gPaintError.clear();
     texture.paint(&img, texture.variant);
+    if (error)
+        *error = gPaintError.empty() ? "" : std::string(texture.file) + ": " + gPaintError;
     return img;
 }
 
@@ -727,7 +962,14 @@ int SampleJerseyWrite(const SampleJersey& jersey, const std::string& path, std::
 
 int SampleTextureWrite(const SampleTexture& texture, const std::string& path, std::string* error)
 {
-    return SampleImageWrite(SampleTexturePaint(texture), path, error);
+    std::string reason;
+    SampleImage image = SampleTexturePaint(texture, &reason);
+    if (!reason.empty())
+    {
+        *error = reason;
+        return -1;
+    }
+    return SampleImageWrite(std::move(image), path, error);
 }
 
 int SampleImageWrite(SampleImage image, const std::string& path, std::string* error)

@@ -34,8 +34,10 @@ const SampleJersey& SampleJerseyAt(int i);
 int SampleTextureCount();
 const SampleTexture& SampleTextureAt(int i);
 
-// The texture's pixels.
-SampleImage SampleTexturePaint(const SampleTexture& texture);
+// The folder of the typefaces that painted words are set in (the default typefaces until set).
+void SampleImagesSetTypefaces(const std::string& folder);
+// The texture's pixels; *error (when given) names a typeface that would not open, else is emptied.
+SampleImage SampleTexturePaint(const SampleTexture& texture, std::string* error = nullptr);
 
 // path is a host path. 0, or -1 with the reason in *error.
 constexpr int kSampleCubeSize = 32;

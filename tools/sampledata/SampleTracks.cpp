@@ -72,12 +72,14 @@ constexpr float kGrassClumpCover = 0.04f;
 constexpr float kGridFront = 6.0f;
 constexpr float kGridStep = 4.0f;
 constexpr float kStartLinkAhead = 5.0f;
-// Trackside cameras stand between the trees, beside the course and above it, looking back up the course
-// at the mowers coming.
+// Trackside cameras stand on the infield beside the course and above it, looking back up the course at the
+// mowers coming.
 constexpr int kTrackCameras = 4;
 constexpr float kTrackCameraSetBack = 6.0f;
 constexpr float kTrackCameraHeight = 3.0f;
 constexpr float kTrackCameraPitch = 0.12f;
+constexpr float kObserverBack = 35.0f;
+constexpr float kObserverHeight = 8.0f;
 // The intro's key path and waypoint chain circle the start above the grid.
 constexpr int kIntroKeys = 5;
 constexpr float kIntroKeyStep = 2.5f;
@@ -647,7 +649,8 @@ struct EntityWriter
         Key(&sections, "numCausticTex", std::to_string(kSampleCausticFrames));
     }
 
-    // Trees in a row on either side of the course, far enough out to stay off it.
+    // Trees in a row round the outside of the loop (the courses turn with a growing heading, so the inside
+    // is to the right), far enough out to stay off it; the infield stays open for the trackside cameras.
     void Trees()
     {
         list += "// trees beside the course, models from the \"Tree\" table of Entities.ini\n";
@@ -658,7 +661,7 @@ struct EntityWriter
             char name[32];
             snprintf(name, sizeof name, "Tree%02i", k);
             Line(name, "Tree");
-            SampleCoursePoint p = Beside(SampleCourseAt(course, s), (k & 1) ? offset : -offset);
+            SampleCoursePoint p = Beside(SampleCourseAt(course, s), -offset);
             Section(name);
             Position(p.x, p.z);
             Key(&sections, "yaw", Number((float)(k % 6), 2));
@@ -679,8 +682,10 @@ struct EntityWriter
             char name[32];
             snprintf(name, sizeof name, "TrackCam%i", k);
             Line(name, "TrackCamera", "CameraDirector");
+            // On the infield, half-way between two trees: what it watches lies across the open infield
+            // or along the course, with the trees beyond.
             float s = kTreeSpacing * std::round(course.length * k / kTrackCameras / kTreeSpacing);
-            SampleCoursePoint p = Beside(SampleCourseAt(course, s), (k & 1) ? offset : -offset);
+            SampleCoursePoint p = Beside(SampleCourseAt(course, s), offset);
             Section(name);
             Key(&sections, "x", Number(p.x, 2));
             Key(&sections, "y", Number(Ground(p.x, p.z) + kTrackCameraHeight, 2));
@@ -692,6 +697,14 @@ struct EntityWriter
         }
         list += "// the developer's free camera, the view of the developer mode and of the editor\n";
         Line("Observer", "Observer2", "NonRender");
+        // It starts facing along +z level with the ground: back from the start and up, so that the editor
+        // and the developer view open on the grid.
+        SampleCoursePoint start = SampleCourseAt(course, 0);
+        const float z = start.z - kObserverBack;
+        Section("Observer");
+        Key(&sections, "x", Number(start.x, 2));
+        Key(&sections, "y", Number(Ground(start.x, z) + kObserverHeight, 2));
+        Key(&sections, "z", Number(z, 2));
     }
 
     // A point of the circle round the start at angle a, kIntroHeight above the ground.

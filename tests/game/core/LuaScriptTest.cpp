@@ -1,6 +1,8 @@
 #include "ScriptHostFixture.h"
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace scripttest
 {
@@ -327,6 +329,35 @@ TEST_F(LuaScriptTest, TextsAreCutToTheirFields)
     script->SetName("%s%n%s");
     EXPECT_EQ(-1, script->ExecuteString("error('%d%s')"));
     EXPECT_NE(std::string::npos, LogText().find("SCRIPT::Error in %s%n%s: [string \"Console\"]:1: %d%s\n"));
+}
+// What a script prints reaches the standard output at once, as the base library writes it (tabs between the
+// values, a line ending), although nothing else flushes that stream while the game runs.
+TEST_F(LuaScriptTest, PrintReachesTheStandardOutputAtOnce)
+{
+    LuaScript* script = mHost->CreateScript();
+    ASSERT_NE(nullptr, script);
+    fflush(stdout);
+    char path[] = "/tmp/tb-print-XXXXXX";
+    int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    int saved = dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(dup2(file, STDOUT_FILENO), STDOUT_FILENO);
+    // A stream buffered in full, as when the standard output is a pipe or a file.
+    setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+    int result = script->ExecuteString("print('lap', 3, nil, true)");
+    std::string written(64, '\0');
+    ssize_t got = pread(file, written.data(), written.size(), 0);
+    fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(file);
+    unlink(path);
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    EXPECT_EQ(result, 0) << script->GetErrorText();
+    ASSERT_GE(got, 0);
+    written.resize((size_t)got);
+    EXPECT_EQ(written, "lap\t3\tnil\ttrue\n");
 }
 } // namespace
 } // namespace scripttest

@@ -116,17 +116,22 @@ TEST(EditorRowValueTest, PositionsStepsAndClampsByType)
 TEST(EditorLayoutTest, PanelsFollowTheWindowAndNeverShrinkBelowOne)
 {
     EditorLayout l = EditorLayoutFor(1024, 768, 0);
-    EXPECT_EQ(l.sidePanel.x, 796);
-    EXPECT_EQ(l.sidePanel.w, 224);
-    EXPECT_EQ(l.gameView.w, 796);
+    EXPECT_EQ(l.sidePanel.x, 764);
+    EXPECT_EQ(l.sidePanel.w, 256);
+    // 764 x 528 left of the panel and above the console, of which the 4:3 view takes 704 x 528.
+    EXPECT_EQ(l.gameView.x, 30);
+    EXPECT_EQ(l.gameView.w, 704);
     EXPECT_EQ(l.gameView.h, 528);
-    EXPECT_EQ(l.console.w, 400);
-    EXPECT_EQ(l.params.x, 398);
-    EXPECT_EQ(l.params.w, 398);
+    EXPECT_EQ(l.console.w, 384);
+    EXPECT_EQ(l.params.x, 382);
+    EXPECT_EQ(l.params.w, 382);
     EXPECT_EQ(l.params.y, 528);
     EditorLayout below = EditorLayoutFor(1024, 788, 20);
     EXPECT_EQ(below.gameView.y, 20);
     EXPECT_EQ(below.gameView.h, 528);
+    EditorLayout tall = EditorLayoutFor(400 + 260, 900, 0);
+    EXPECT_EQ(tall.gameView.w, 400);
+    EXPECT_EQ(tall.gameView.h, 300) << "a narrow area keeps the width";
     EditorLayout tiny = EditorLayoutFor(100, 50, 20);
     for (const EditorRect& r : {tiny.sidePanel, tiny.gameView, tiny.console, tiny.params})
     {

@@ -31,7 +31,7 @@ class EditorWindowTest : public ::testing::Test
         ASSERT_NE(mRoot, nullptr);
         mEditor.SetRoot(mRoot);
         // A 400 x 300 view at the top left, below no menu bar.
-        mEditor.Layout(400 + 228, 300 + 240, 0);
+        mEditor.Layout(400 + kEditorSidePanelWidth + kEditorSideGap, 300 + kEditorConsoleHeight, 0);
         mEditor.SetViewFocused(1);
         mEditor.EnterEditMode(nullptr);
     }

@@ -37,6 +37,10 @@ int Grass(const Shot& s, float x0, float y0, float x1, float y1)
 }
 
 // The finishing order's row boxes are blue.
+// The middles of the finishing order's first four rows: with the sample 14-point font's line advance L of
+// 30 the rows start at 2 L + 128 and step by L + 2.
+constexpr float kRowY[] = {205, 237, 269, 301};
+
 bool IsRowBox(const Shot& s, float y)
 {
     const uint8_t* p = s.At(300, y);
@@ -62,14 +66,14 @@ bool IsRacing(const Shot& s)
 // The result lines of the first player under the title.
 bool IsRaceResults(const Shot& s)
 {
-    return HasTitle(s, kRaceResultsTitle) && s.Bright(180, 140, 460, 240) > 100 && !IsRowBox(s, 168);
+    return HasTitle(s, kRaceResultsTitle) && s.Bright(180, 140, 460, 240) > 100 && !IsRowBox(s, kRowY[0]);
 }
 
 // Three filled rows, one for each racer, and no fourth.
 bool IsFinishOrder(const Shot& s)
 {
-    return HasTitle(s, kRaceResultsTitle) && IsRowBox(s, 168) && IsRowBox(s, 186) && IsRowBox(s, 204) &&
-           !IsRowBox(s, 222);
+    return HasTitle(s, kRaceResultsTitle) && IsRowBox(s, kRowY[0]) && IsRowBox(s, kRowY[1]) &&
+           IsRowBox(s, kRowY[2]) && !IsRowBox(s, kRowY[3]);
 }
 
 class FreeRaceFromMenusTest : public ProgramUnderXTest

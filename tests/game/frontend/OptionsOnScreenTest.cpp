@@ -99,8 +99,8 @@ class OptionsOnScreenTest : public ProgramUnderXTest
 // The first slider's bar, and the part of the page below it that no slider of the page changes.
 constexpr float kBarTop = 127, kBarBottom = 138;
 constexpr int kFullBar = 190, kEmptyBar = 4;
-// From one slider to the next: the 14-point font's line advance and 8.
-constexpr float kRowStep = 24;
+// From one slider to the next: the 14-point font's line advance (30 in the sample font) and 8.
+constexpr float kRowStep = 38;
 
 // Pixels of the focus colour (yellow) in a rectangle in menu units.
 int Yellow(const Shot& s, float x0, float y0, float x1, float y1)
@@ -118,7 +118,8 @@ int Yellow(const Shot& s, float x0, float y0, float x1, float y1)
 // The main menu with its "Options" entry focused.
 bool IsOptionsEntryFocused(const Shot& s)
 {
-    return IsMainMenu(s) && Yellow(s, 240, 238, 330, 254) > 20;
+    // "Options" two 14-point rows under the 22-point entries (the sample font steps them by 32).
+    return IsMainMenu(s) && Yellow(s, 240, 278, 330, 296) > 20;
 }
 
 bool IsOptions(const Shot& s)
@@ -194,7 +195,8 @@ TEST_F(OptionsOnScreenTest, BrightnessChangesTheWindowAndTheMusicSliderTheLevelH
         << "master volume full";
     Keys("Down Down");
     ASSERT_TRUE(WaitForScreen("options-6-music-focused",
-                              [](const Shot& s) { return Yellow(s, 220, 172, 345, 190) > 20; }));
+                              // The third row's label.
+                              [](const Shot& s) { return Yellow(s, 220, 198, 345, 220) > 20; }));
     Clock::time_point loudBefore = Clock::now();
     Watch(1.0);
     Clock::time_point quietFrom = Clock::now();

@@ -41,10 +41,11 @@ bool Bronze(const uint8_t* p)
     return p[0] > 60 && p[1] * 2 < p[0] && p[2] * 4 < p[0];
 }
 
-// The caption under the view: the track's name, and its place on a second line.
+// The caption under the view: the track's name, and its place on a second line, one line advance of the
+// sample 14-point font (30) apart, the last line ending at y 400.
 int CaptionLines(const Shot& s)
 {
-    return (s.Bright(200, 345, 440, 372) > 20) + (s.Bright(200, 372, 440, 400) > 20);
+    return (s.Bright(200, 318, 440, 346) > 20) + (s.Bright(200, 348, 440, 376) > 20);
 }
 
 // A page of entries along the arc, with no trophy in the middle of the screen.

@@ -106,6 +106,16 @@ TEST_F(MowerTrackingTest, OffTrackForMoreThanSixSecondsRespawnsAtTheZoneResetPoi
     ASSERT_NE(m, nullptr);
     m->mPos = {kCourseX, 0, kCourseZ + kZoneLength};
     EntSend(m->mNode, EntMsg::Start);
+    // Where the start puts the camera, seen from the mower.
+    auto eyeFromMower = [m]()
+    {
+        const Vec3 d = {m->mRig.mCamera.GetEye()->x - m->mPos.x, m->mRig.mCamera.GetEye()->y - m->mPos.y,
+                        m->mRig.mCamera.GetEye()->z - m->mPos.z};
+        const float c = std::cos(m->mHeading), s = std::sin(m->mHeading);
+        return Vec3{d.x * c - d.z * s, d.y, d.x * s + d.z * c};
+    };
+    const Vec3 startEye = eyeFromMower();
+    EXPECT_LT(startEye.z, -1.0f) << "behind the mower";
     m->Respawn();
     EXPECT_EQ(m->mRespawns, 0);
     EntSend(m->mNode, EntMsg::GameEvent, 0, EntArgFromInt(GE_COUNTDOWN_GO), EntArgFromInt(0));
@@ -124,6 +134,11 @@ TEST_F(MowerTrackingTest, OffTrackForMoreThanSixSecondsRespawnsAtTheZoneResetPoi
     EXPECT_NEAR(p.z, kCourseZ + kZoneLength - 4, 1e-3);
     EXPECT_NEAR(ChassisHeading(m), 0.5f, 1e-3);
     EXPECT_EQ(m->mOffTrackTime, 0);
+    // The camera goes with it, behind the mower as at the start, not left inside or beside it.
+    const Vec3 eye = eyeFromMower();
+    EXPECT_NEAR(eye.x, startEye.x, 0.05f);
+    EXPECT_NEAR(eye.y, startEye.y, 0.05f);
+    EXPECT_NEAR(eye.z, startEye.z, 0.05f);
 
     Buggy1::Rules().ignoreZones = 1;
     m->mPos = {kCourseX + 100, 0, kCourseZ};

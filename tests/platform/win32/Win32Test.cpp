@@ -206,6 +206,39 @@ TEST_F(Win32WindowTest, AnotherProcessFindsTheWindowAndAsksItToFlashAndRise)
     EXPECT_EQ(FindWindow(cls, title), nullptr) << "the lock goes with the window";
 }
 
+// One copy of the program per display: a window on this display neither blocks nor answers a search made
+// from another one.
+TEST_F(Win32WindowTest, TheWindowIsFoundOnlyFromItsOwnDisplay)
+{
+    const char* cls = "KXTESTDISPLAY";
+    const char* title = "Elsewhere";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        setenv("DISPLAY", ":4711", 1);
+        for (int i = 0; i < 50; ++i)
+        {
+            if (FindWindow(cls, title))
+                _exit(1);
+            usleep(20000);
+        }
+        _exit(0);
+    }
+    WNDCLASSEX wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = cls;
+    RegisterClassEx(&wc);
+    HWND hwnd = CreateWindowEx(0, cls, title, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                               nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "found from another display";
+    DestroyWindow(hwnd);
+}
+
 TEST(Win32Modules, RegisteredModulesLoadByNameUnlessMarkedMissing)
 {
     static int called;

@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -129,6 +131,96 @@ TEST_F(DataReadersTest, JerseysAndTheRosterFitTheCatalogues)
         EXPECT_NE(starters->GetItem(r.mStarter), nullptr);
         EXPECT_GE(r.mBrags, lastBrags) << "the roster is in ascending order of brags";
         lastBrags = r.mBrags;
+    }
+}
+
+// The prices are set against the brags a race pays (14, 10, 8 and 2 by place, 1 for a practice run): a
+// player who finishes third can buy a first part within three races, and everything on offer costs
+// less than the Part's own "unlock everything" profile spends (720 earned, 73 left).
+TEST_F(DataReadersTest, PricesFitTheBragsARacePays)
+{
+    const std::string data = File("MowerData.ini");
+    std::unique_ptr<ChassisCatalogue> chassis(ChassisCatalogue::Load(data.c_str()));
+    std::unique_ptr<EngineCatalogue> engines(EngineCatalogue::Load(data.c_str()));
+    std::unique_ptr<TireCatalogue> tires(TireCatalogue::Load(data.c_str()));
+    std::unique_ptr<BrakeCatalogue> brakes(BrakeCatalogue::Load(data.c_str()));
+    std::unique_ptr<SprocketCatalogue> sprockets(SprocketCatalogue::Load(data.c_str()));
+    std::unique_ptr<StarterCatalogue> starters(StarterCatalogue::Load(data.c_str()));
+    JerseyList jerseys;
+    ASSERT_EQ(jerseys.Load(data.c_str()), 0);
+
+    std::vector<std::vector<int>> kinds(6);
+    auto prices = [](auto& catalogue, std::vector<int>* out)
+    {
+        for (int i = 0; i < catalogue->Count(); ++i)
+            out->push_back(catalogue->GetItem(i)->mHead.mPrice);
+    };
+    prices(chassis, &kinds[0]);
+    prices(engines, &kinds[1]);
+    prices(tires, &kinds[2]);
+    prices(brakes, &kinds[3]);
+    prices(sprockets, &kinds[4]);
+    prices(starters, &kinds[5]);
+    int total = 0;
+    int cheapest = 1 << 30;
+    for (size_t k = 0; k < kinds.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        ASSERT_GE(kinds[k].size(), 2u);
+        EXPECT_EQ(kinds[k][0], 0) << "the stock part is free";
+        for (size_t i = 1; i < kinds[k].size(); ++i)
+        {
+            EXPECT_GT(kinds[k][i], kinds[k][i - 1]) << "a better part costs more";
+            total += kinds[k][i];
+            cheapest = std::min(cheapest, kinds[k][i]);
+        }
+    }
+    for (int i = 0; i < jerseys.Count(); ++i)
+    {
+        EXPECT_LE(jerseys.GetItem(i)->mPrice, 5) << "jersey " << i;
+        total += jerseys.GetItem(i)->mPrice;
+    }
+    EXPECT_GT(cheapest, 8) << "one third place does not buy a part";
+    EXPECT_LE(cheapest, 3 * 8) << "three third places buy a part";
+    EXPECT_LE(total, 720 - 73);
+    EXPECT_GE(total, 10 * 2 * 14) << "everything takes several perfect two-track seasons";
+
+    // The stock starter is the one a player starts with and always waits its longest delay for.
+    const StarterItem* stock = starters->GetItem(0);
+    EXPECT_LE(stock->mMaxDelay, 1.0f);
+    for (int i = 1; i < starters->Count(); ++i)
+    {
+        EXPECT_LT(starters->GetItem(i)->mMinDelay, starters->GetItem(i - 1)->mMinDelay) << i;
+        EXPECT_LT(starters->GetItem(i)->mMaxDelay, starters->GetItem(i - 1)->mMaxDelay) << i;
+    }
+
+    // The computer racers rise with the player: the first twenty race stock mowers at a moderate skill,
+    // and no racer holds parts worth more than its brags would have bought.
+    NpcRoster roster;
+    ASSERT_EQ(roster.Load(data.c_str()), 0);
+    EXPECT_GE(roster.Count(), 30);
+    EXPECT_LE(roster.Count(), 40);
+    for (int i = 0; i < roster.Count(); ++i)
+    {
+        const NpcRacer& r = *roster.GetItem(i);
+        SCOPED_TRACE(i);
+        const int held = kinds[0][r.mChassis] + kinds[1][r.mEngine] + kinds[2][r.mTires] +
+                         kinds[3][r.mBrake] + kinds[4][r.mSprocket] + kinds[5][r.mStarter];
+        EXPECT_LE(held, r.mBrags);
+        EXPECT_GE(r.mAggro, 0.5f);
+        EXPECT_LE(r.mAggro, 1.0f);
+        if (i < 20)
+        {
+            EXPECT_EQ(held, 0) << "stock parts";
+            EXPECT_LE(r.mAggro, 0.8f);
+        }
+    }
+    // A new player (no brags yet) meets only stock mowers.
+    for (int n = 0; n < 5; ++n)
+    {
+        NpcRacer* picked = roster.PickForRace(0);
+        ASSERT_NE(picked, nullptr);
+        EXPECT_LT(picked - roster.GetItem(0), 20);
     }
 }
 

@@ -453,3 +453,18 @@ TEST_F(SampleDataFontTest, TheGameFontsLoadFromTheTree)
     SlFileErrorSetHandler(nullptr);
     EXPECT_EQ(gFileErrors, 0) << Log();
 }
+
+// The menus lay the 14-point font's rows out by its line advance on fixed pages: the edit line's text,
+// 28 above its base, lies inside the box that reaches one advance up; the pause menu's last entry
+// (110 + 5 advances) stays inside its frame (187 high round y 200); a 210-high list shows six rows or more.
+TEST_F(SampleDataFontTest, TheMenuFontsLineAdvanceFitsTheFixedPages)
+{
+    TextFont font;
+    ASSERT_EQ(font.Load("\\Fonts\\Eurostile LT Demi_14OPC"), 0) << Log();
+    const float h = font.lineAdvance;
+    EXPECT_GE(h, 28.0f);
+    EXPECT_LE(font.cellHeight, 28.0f) << "the edit line's text ends above its base";
+    EXPECT_LE(110 + 5 * h + font.cellHeight, 200 + 187 / 2.0f);
+    EXPECT_GE((int)210 / (int)h, 6);
+    EXPECT_GE(h, font.cellHeight) << "rows never overlap";
+}

@@ -368,6 +368,112 @@ TEST_P(TrackCourseTest, TheGridStandsBehindTheLapLineFacingIt)
             EXPECT_GE(GroundDistance(slots[i], slots[j]), 3.0f) << i << " " << j;
 }
 
+// The keys of one section of an entity file, read as numbers.
+struct Placed
+{
+    float x = NAN, y = NAN, z = NAN;
+};
+
+std::vector<std::pair<std::string, Placed>> PlacedSections(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::pair<std::string, Placed>> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 2 && line[0] == '[')
+        {
+            std::string name = line.substr(1, line.size() - 2);
+            if (name.rfind(prefix, 0) == 0)
+                out.push_back({name, {}});
+            else if (!out.empty() && !std::isnan(out.back().second.x))
+                out.push_back({"", {}});
+            continue;
+        }
+        if (out.empty() || out.back().first.empty())
+            continue;
+        Placed& p = out.back().second;
+        if (line.rfind("x=", 0) == 0)
+            p.x = std::stof(line.substr(2));
+        else if (line.rfind("y=", 0) == 0)
+            p.y = std::stof(line.substr(2));
+        else if (line.rfind("z=", 0) == 0)
+            p.z = std::stof(line.substr(2));
+    }
+    std::vector<std::pair<std::string, Placed>> named;
+    for (auto& e : out)
+        if (!e.first.empty())
+            named.push_back(e);
+    return named;
+}
+
+// Distance on the ground from (px, pz) to the segment a-b.
+float FromSegment(float px, float pz, float ax, float az, float bx, float bz)
+{
+    float dx = bx - ax, dz = bz - az, len2 = dx * dx + dz * dz;
+    float t = len2 > 0 ? std::clamp(((px - ax) * dx + (pz - az) * dz) / len2, 0.0f, 1.0f) : 0;
+    return std::hypot(px - (ax + t * dx), pz - (az + t * dz));
+}
+
+// The trackside cameras see the mowers on the course past no tree: every point of the course, seen from the
+// camera the director picks for it (the nearest of those whose home direction faces it), and the
+// developer's observer (which faces along +z, level) opens on the start.
+TEST_P(TrackCourseTest, TheCamerasSeeTheCourseClearOfTreesAndTheObserverTheStart)
+{
+    const std::string text = ReadText(SampleDataHostPath(sTree.Dir() + "/Data", mTrack->entityFile));
+    const auto trees = PlacedSections(text, "Tree");
+    const auto cameras = PlacedSections(text, "TrackCam");
+    ASSERT_GE(trees.size(), 4u);
+    ASSERT_EQ(cameras.size(), 4u);
+    std::vector<float> homeYaws;
+    for (const auto& [name, cam] : cameras)
+    {
+        size_t at = text.find("[" + name + "]");
+        size_t key = text.find("homeyaw=", at);
+        ASSERT_NE(key, std::string::npos) << name;
+        homeYaws.push_back(std::stof(text.substr(key + 8)));
+    }
+    // A sample tree's crown, half a mower beside the line of sight.
+    constexpr float kCrown = 2.5f;
+    for (float s = 0; s < mCourse.length; s += 1.0f)
+        for (float across : {-0.5f, 0.0f, 0.5f})
+        {
+            SampleCoursePoint c = Beside(SampleCourseAt(mCourse, s), across * mTrack->halfWidth);
+            int best = 0;
+            float bestDistance = -1;
+            for (size_t i = 0; i < cameras.size(); ++i)
+            {
+                const Placed& cam = cameras[i].second;
+                float dx = c.x - cam.x, dz = c.z - cam.z;
+                if (dx * std::sin(homeYaws[i]) + dz * std::cos(homeYaws[i]) < 0)
+                    continue;
+                float d = dx * dx + dz * dz;
+                if (bestDistance < 0 || d < bestDistance)
+                    best = (int)i, bestDistance = d;
+            }
+            const Placed& cam = cameras[best].second;
+            for (const auto& [treeName, tree] : trees)
+                EXPECT_GT(FromSegment(tree.x, tree.z, cam.x, cam.z, c.x, c.z), kCrown)
+                    << treeName << " hides the course at " << s << " m (" << across << ") from "
+                    << cameras[best].first;
+        }
+
+    const auto observer = PlacedSections(text, "Observer");
+    ASSERT_EQ(observer.size(), 1u);
+    const Placed& o = observer[0].second;
+    ASSERT_FALSE(std::isnan(o.x) || std::isnan(o.y) || std::isnan(o.z));
+    Waypoint* start = Wpt("WptStart0");
+    ASSERT_NE(start, nullptr);
+    const float ahead = start->mPos.z - o.z, aside = start->mPos.x - o.x, below = o.y - start->mPos.y;
+    EXPECT_GT(ahead, 10.0f);
+    EXPECT_LT(std::fabs(std::atan2(aside, ahead)), 0.4f) << "the start lies in the middle of the view";
+    EXPECT_GT(below, 0.0f);
+    EXPECT_LT(std::atan2(below, std::hypot(ahead, aside)), 0.35f) << "within the view's lower half";
+    EXPECT_GT(o.y, Ground(o.x, o.z) + 2.0f) << "above the ground";
+}
+
 INSTANTIATE_TEST_SUITE_P(Tracks, TrackCourseTest, ::testing::Range(0, SampleTrackCount()),
                          [](const ::testing::TestParamInfo<int>& info)
                          { return std::string(SampleTrackAt(info.param).name); });
