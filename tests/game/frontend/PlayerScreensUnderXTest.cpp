@@ -239,6 +239,8 @@ TEST_F(PlayerScreensUnderXTest, ASeasonDrivenByTheComputerEarnsEnoughToBuyAPart)
     ASSERT_TRUE(See("choose-profile", IsChooseProfile));
     Keys("Return");
     ASSERT_TRUE(See("main-menu", IsMainMenu));
+    SpeedUpTheClock();
+    ASSERT_TRUE(See("main-menu-fast", IsMainMenu));
     Keys("Return");
     ASSERT_TRUE(See("circuit", [](const Shot& s) { return Titled(s, kCircuitTitle); }));
 
