@@ -23,12 +23,14 @@ std::string HostPath(const char* path)
     return SlPathToHost(path, host, sizeof host) == 0 ? std::string(host) : std::string(path);
 }
 
-// The path with everything from its last '.' (or its end) replaced by ext.
+// The path with its file name's extension (from the name's last '.', or its end) replaced by ext. A dot in
+// a folder's name ("/opt/game-1.2/Data/Glare") is no extension: cutting there loses the whole name.
 std::string WithExtension(const char* path, const char* ext)
 {
     std::string p = path;
+    size_t name = p.find_last_of("\\/:");
     size_t dot = p.rfind('.');
-    if (dot != std::string::npos)
+    if (dot != std::string::npos && (name == std::string::npos || dot > name))
         p.erase(dot);
     return p + ext;
 }

@@ -230,6 +230,9 @@ int CloudDome::Render()
 {
     if (!mDraw || !(GetClassFlags() & ENT_CLASS_RENDER) || !mMesh.IndexBuffer())
         return 1;
+    // The clouds are the texture's alpha; without it the stage's last texture would be drawn over the sky.
+    if (mTexture < 0)
+        return 0;
     Mat4 world;
     SceneryScale(&world, mSize, mHeight, mSize);
     Mat4RotateY(&world, mYaw);

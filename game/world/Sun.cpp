@@ -38,6 +38,8 @@ constexpr FlareSprite kFlareTable[kFlareCount] = {
     {0, -1, 0.0504225f, -0.65f, 1.0f}, {1, -1, 0.0848475f, -0.86f, 1.0f},
 };
 
+// A texture that did not load stays -1, and the draws that need it are left out: binding -1 keeps the
+// stage's last texture (the ground's tile, say), which would be drawn over the sky instead.
 int LoadClassTexture(const DataPath& folder, const char* name)
 {
     DataPath path = folder;
@@ -233,6 +235,8 @@ void LensFlare::DrawSprites(float x, float y, float k)
     for (int i = 0; i < mFlareCount && i < kFlareCount; ++i)
     {
         const FlareSprite& f = mFlares[i];
+        if (gFlareTex[f.texture & 1] < 0)
+            continue;
         D3dSetTextureFactor(WithAlpha(mColor, alpha * k * mFade));
         D3dSetTexture(0, gFlareTex[f.texture & 1]);
         float cx = x * f.axis * D3dAspect, cy = y * f.axis, h = f.halfSize * mSizeScale;
@@ -393,7 +397,7 @@ void Sun::UpdateLight()
 
 int Sun::Render()
 {
-    if (!(GetClassFlags() & ENT_CLASS_RENDER))
+    if (!(GetClassFlags() & ENT_CLASS_RENDER) || mDiscTexture < 0)
         return 0;
     Mat4 identity, proj;
     D3dGetProjMatrix(&proj);
@@ -436,7 +440,7 @@ int Sun::RenderOverlay()
     float f = inView.z;
     if (f > kSunGlareThreshold && !Blocked())
         mGlare = GlareFor(f, mGlare);
-    if (mGlare > 0.0f)
+    if (mGlare > 0.0f && gGlare >= 0)
         DrawGlare();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "SlTime.h"
 #include "TexTestSupport.h"
 
+#include <sys/stat.h>
+
 using imagetest::MakeTga;
 using imagetest::TgaSpec;
 using textest::Bytes;
@@ -392,6 +394,18 @@ TEST_F(TexDrawTest, LoadTriesDdsThenTgaAndSharesByStem)
     EXPECT_EQ(I3dTexLoad(Path("missing").c_str(), nullptr, 1), -1);
     EXPECT_NE(Log().find("I3dTexFromTga(-1, " + Path("missing.tga") + "): File not found!"),
               std::string::npos);
+
+    // A dot in a folder's name is no extension: the file name alone has one or none.
+    ASSERT_EQ(mkdir(Path("v1.2").c_str(), 0755), 0);
+    Write("v1.2/Sun Disc.dds", MakeDds(DdsSpec(), Bytes(64, 0x22)));
+    int s = I3dTexLoad(Path("v1.2/Sun Disc").c_str(), "SunDisc", 1);
+    ASSERT_GE(s, 0) << "a file name without an extension in a dotted folder";
+    EXPECT_EQ(I3dTexGet(s)->width, 4);
+    EXPECT_STREQ(I3dTexGet(s)->name, "SUNDISC");
+    Write("v1.2/grass.tga", Tga2x2(32));
+    int g = I3dTexLoad((Path("v1.2") + "\\grass").c_str(), nullptr, 0);
+    ASSERT_GE(g, 0) << "after a backslash too";
+    EXPECT_EQ(I3dTexGet(g)->width, 2);
 }
 
 TEST_F(TexDrawTest, TgaRefillsOnlyAnEntryOfItsOwnSize)

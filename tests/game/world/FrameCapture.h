@@ -12,12 +12,21 @@
 
 #include <stb/stb_image_write.h>
 
-// 0, or -1 when the render target cannot be read.
+// 0, or -1 when the render target cannot be read: smaller than w x h, or not four bytes a pixel (a 16-bit
+// display gives a 16-bit back buffer).
 inline int FrameCaptureRead(int w, int h, std::vector<uint32_t>* pixels)
 {
     IDirect3DSurface8* target = nullptr;
     if (D3dScreen.device->GetRenderTarget(&target) != D3D_OK)
         return -1;
+    D3DSURFACE_DESC desc = {};
+    if (target->GetDesc(&desc) != D3D_OK ||
+        (desc.Format != D3DFMT_X8R8G8B8 && desc.Format != D3DFMT_A8R8G8B8) || desc.Width < (UINT)w ||
+        desc.Height < (UINT)h)
+    {
+        target->Release();
+        return -1;
+    }
     D3DLOCKED_RECT locked;
     if (target->LockRect(&locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
     {

@@ -323,6 +323,39 @@ TEST_F(SceneryDrawTest, LookingAtTheSunGivesItsGlareAndLensFlares)
     EXPECT_EQ(sun->Halo()->mFade, 0.0f);
 }
 
+// The sun's, the flares' and the clouds' textures missing from their folders: those draws are left out and
+// the sky dome shows, instead of the last texture bound (a ground tile) stretched over the view.
+TEST_F(SceneryDrawTest, MissingSunAndCloudTexturesLeaveTheSkyShowing)
+{
+    char dir[] = "/tmp/noskytexXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string empty = std::string(dir) + "/";
+    ASSERT_EQ(Sun::ClsInit(empty.c_str(), 0), 0);
+    ASSERT_EQ(LensFlare::ClsInit(empty.c_str(), 0), 0);
+    CloudDome::DataFolder().SetDir(empty.c_str());
+    LoadTrack("Yard");
+    Sun* sun = static_cast<Sun*>(EntFindName(mWorldNode, "Sun")->object);
+    mCamera.eye = {256, 30, 256};
+    Vec3 dir3, origin = {0, 0, 0};
+    Vec3FromSpherical(&dir3, &origin, sun->mAzimuth, sun->mElevation, 100.0f);
+    mCamera.target = {256 + dir3.x, 30 + dir3.y, 256 + dir3.z};
+    for (int i = 0; i < 30; ++i)
+        Frame(nullptr);
+    Frame("scenery_yard_sun_untextured.png");
+    EXPECT_GT(sun->mGlare, 200.0f) << "the glare is still reckoned";
+    int green = 0;
+    for (size_t i = 0; i < mPixels.size(); i += 7)
+    {
+        Rgb c = Split(mPixels[i]);
+        green += c.g > c.r + 30 && c.g > c.b + 30;
+    }
+    EXPECT_LT(green, 100) << "no grass over the sky";
+    Rgb top = Mean(0, 0, kW, 40);
+    EXPECT_GT(top.b, top.g) << "the sky dome's blue at the top";
+    EXPECT_GT(Distance(top, kMagenta), 150) << "the sky covers the clear colour";
+    system((std::string("rm -rf ") + dir).c_str());
+}
+
 TEST_F(SceneryDrawTest, RainDrawsItsLayersAndPutsTheFogBack)
 {
     LoadTrack("Yard");
