@@ -22,6 +22,9 @@ run_suite() {
 }
 
 failed=0
-run_suite build-test "$@" || failed=1
+# LeakSanitizer's tracer can itself crash at a process's exit when the machine is loaded ("Tracer caught
+# signal 11"), whatever the test did: in the sanitizer build a failed test gets one more run. The build
+# players run gets none, so a test that fails at random still fails there.
+run_suite build-test --repeat until-pass:2 "$@" || failed=1
 run_suite build-release "$@" || failed=1
 exit $failed
