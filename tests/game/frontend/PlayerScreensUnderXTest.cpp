@@ -5,12 +5,10 @@
 // read in a race, whose earnings then buy a part in the shop. Every screen is written as
 // player-<test>-N-<screen>.png into the test's build folder.
 #include "PartCatalogue.h"
-#include "ProgramUnderX.h"
+#include "SeasonUnderX.h"
 
-#include "Profile.h"
 #include "RacerSlot.h"
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -18,30 +16,11 @@ namespace
 {
 using namespace programx;
 
-constexpr const char* kProfileName = "Sea";
-constexpr const char16_t* kProfileName16 = u"Sea";
 // A one-lap race with the computer driving lasts well under a minute of the game's clock.
 constexpr double kRaceSeconds = 240;
 // A season of two tracks takes at most four points races at each (150 points a race for a place below
 // the third, and more than 500 move the season on).
 constexpr int kMostRacesInASeason = 8;
-constexpr float kPointsTitle = 268, kResultsTitle = 298, kAutosaveTitle = 258;
-
-bool IsLoadingStrip(const Shot& s)
-{
-    return s.Near(320, 430, 0x40B040, 60);
-}
-
-bool IsPaused(const Shot& s)
-{
-    return s.Near(320, 250, 0x143C1E, 45) && s.Bright(260, 100, 380, 122) > 20 &&
-           s.Bright(250, 130, 390, 200) > 60;
-}
-
-bool IsRacing(const Shot& s)
-{
-    return CyanTitleWidth(s) == 0 && s.Bright(20, 10, 130, 32) > 15 && !IsPaused(s);
-}
 
 // The speedometer in the lower right corner: its figures round the dial and the gear letters under it,
 // white on the dark face, with the needle's red.
@@ -63,69 +42,9 @@ bool ShowsTheDial(const Shot& s)
     return IsRacing(s) && DialLight(s) > 400 && red > 10 && s.Bright(515, 448, 612, 470) > 30;
 }
 
-int BlueRowPixels(const Shot& s)
-{
-    int count = 0;
-    for (float y = 150; y < 300; y += 480.0f / s.height)
-        for (float x = 45; x < 595; x += 640.0f / s.width)
-        {
-            const uint8_t* p = s.At(x, y);
-            count += p[2] > p[0] + 50 && p[2] > p[1] + 50;
-        }
-    return count;
-}
-
-bool IsPostRace(const Shot& s)
-{
-    return Titled(s, kResultsTitle) && BlueRowPixels(s) < 100;
-}
-
-bool IsFinishOrder(const Shot& s)
-{
-    return Titled(s, kResultsTitle) && BlueRowPixels(s) > 1000;
-}
-
-class PlayerScreensUnderXTest : public ProgramUnderXTest
+class PlayerScreensUnderXTest : public SeasonUnderXTest
 {
   protected:
-    bool See(const std::string& name, const std::function<bool(const Shot&)>& check, double seconds = 30)
-    {
-        Shot shot;
-        bool seen = false;
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!seen && std::chrono::steady_clock::now() < end)
-            seen = Capture(mWindow, &shot) && check(shot);
-        char file[128];
-        snprintf(file, sizeof file, "player-%s-%02d-%s", mPrefix.c_str(), ++mShots, name.c_str());
-        windowcapture::SavePng(file, shot);
-        if (!seen)
-            ADD_FAILURE() << file << ": not seen; title width " << CyanTitleWidth(shot);
-        mLast = shot;
-        return seen;
-    }
-
-    void WriteProfile(const Profile& p)
-    {
-        uint8_t image[kProfileFileSize];
-        p.Encode(image);
-        mkdir(mSaves.c_str(), 0755);
-        mkdir((mSaves + kProfileName).c_str(), 0755);
-        testfiles::WriteFile(mSaves + kProfileName + "/" + kProfileFileName,
-                             std::string((const char*)image, sizeof image));
-    }
-
-    Profile ReadProfile()
-    {
-        Profile p;
-        std::string bytes = testfiles::ReadFile(mSaves + kProfileName + "/" + kProfileFileName);
-        EXPECT_EQ(bytes.size(), (size_t)kProfileFileSize);
-        if (bytes.size() == (size_t)kProfileFileSize)
-        {
-            EXPECT_EQ(p.Decode((const uint8_t*)bytes.data()), 0);
-        }
-        return p;
-    }
-
     // One points race from the circuit, with the mower handed to the computer driver, back to the circuit.
     void PointsRaceFromTheCircuit(bool readTheHud)
     {
@@ -142,7 +61,9 @@ class PlayerScreensUnderXTest : public ProgramUnderXTest
         ASSERT_TRUE(See("racing", IsRacing));
         Keys("i");
         if (readTheHud)
+        {
             EXPECT_TRUE(See("hud", ShowsTheDial)) << "the speedometer's figures and gear letters";
+        }
         ASSERT_TRUE(See("results", IsPostRace, kRaceSeconds));
         Keys("Return");
         ASSERT_TRUE(See("finish-order", IsFinishOrder));
@@ -152,16 +73,13 @@ class PlayerScreensUnderXTest : public ProgramUnderXTest
     }
 
     // Each test's screens are player-<prefix>-N-<name>.png.
-    std::string mPrefix = "screen";
-    int mShots = 0;
-    Shot mLast;
 };
 
 // The display's own mode: full screen there shows the game, not a black or unmapped window.
 TEST_F(PlayerScreensUnderXTest, AFullScreenStartAtTheDisplaysModeShowsTheGame)
 {
     RequireDisplay();
-    mPrefix = "fullscreen";
+    mPrefix = "player-fullscreen-";
     std::string geometry = Output("xdotool getdisplaygeometry");
     int width = 0, height = 0;
     ASSERT_EQ(sscanf(geometry.c_str(), "%d %d", &width, &height), 2) << geometry;
@@ -183,7 +101,7 @@ TEST_F(PlayerScreensUnderXTest, AFullScreenStartAtTheDisplaysModeShowsTheGame)
 TEST_F(PlayerScreensUnderXTest, TheNewProfileBoxHoldsTheNameAndTheHintsReadOnTheirBand)
 {
     RequireDisplay();
-    mPrefix = "profile";
+    mPrefix = "player-profile-";
     Start();
     ASSERT_FALSE(mWindow.empty());
     ASSERT_TRUE(See("logos", IsLogos));
@@ -222,11 +140,11 @@ TEST_F(PlayerScreensUnderXTest, TheNewProfileBoxHoldsTheNameAndTheHintsReadOnThe
 TEST_F(PlayerScreensUnderXTest, ASeasonDrivenByTheComputerEarnsEnoughToBuyAPart)
 {
     RequireDisplay();
-    mPrefix = "season";
+    mPrefix = "player-season-";
     WriteConfig("developer=1\nwindowed=1\n");
     Profile fresh;
     fresh.SetDefaults();
-    fresh.SetName(kProfileName16);
+    fresh.SetName(kSeasonProfileName16);
     WriteProfile(fresh);
     Start();
     ASSERT_FALSE(mWindow.empty());

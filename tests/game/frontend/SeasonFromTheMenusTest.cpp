@@ -4,68 +4,20 @@
 // the results, the finishing order and the save back to the circuit; then a restart and one more practice
 // run. The profile on disk follows the results rules after each race and survives the restart. Every screen
 // passed is written as season-*.png into the test's build folder.
-#include "ProgramUnderX.h"
+#include "SeasonUnderX.h"
 
-#include "Profile.h"
 #include "RacerSlot.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace
 {
 using namespace programx;
 
-constexpr const char* kProfileName = "Sea";
-constexpr const char16_t* kProfileName16 = u"Sea";
 // The sample season: Back Yard (uuid 1) then Drainage Ditch (uuid 2); the trophy den keeps uuid 0 free.
 constexpr int kFirstTrack = 1;
 // A one-lap race with the computer driving lasts well under a minute of the game's clock.
 constexpr double kRaceSeconds = 240;
-
-// The widths of the other titles in the sample fonts: "POINTS RACE", "RACE RESULTS", "AUTOSAVE...".
-constexpr float kPointsTitle = 268, kResultsTitle = 298, kAutosaveTitle = 258;
-
-bool IsLoadingStrip(const Shot& s)
-{
-    return s.Near(320, 430, 0x40B040, 60);
-}
-
-// The pause frame's dark green with "RACE PAUSED" and the four entries in bright text over it.
-bool IsPaused(const Shot& s)
-{
-    return s.Near(320, 250, 0x143C1E, 45) && s.Bright(260, 100, 380, 122) > 20 &&
-           s.Bright(250, 130, 390, 200) > 60;
-}
-
-// The race seen from the mower: no page title, the head-up display's lap panel in the top left.
-bool IsRacing(const Shot& s)
-{
-    return CyanTitleWidth(s) == 0 && s.Bright(20, 10, 130, 32) > 15 && !IsPaused(s);
-}
-
-// The finishing order's blue rows.
-int BlueRowPixels(const Shot& s)
-{
-    int count = 0;
-    for (float y = 150; y < 300; y += 480.0f / s.height)
-        for (float x = 45; x < 595; x += 640.0f / s.width)
-        {
-            const uint8_t* p = s.At(x, y);
-            count += p[2] > p[0] + 50 && p[2] > p[1] + 50;
-        }
-    return count;
-}
-
-bool IsPostRace(const Shot& s)
-{
-    return Titled(s, kResultsTitle) && BlueRowPixels(s) < 100;
-}
-
-bool IsFinishOrder(const Shot& s)
-{
-    return Titled(s, kResultsTitle) && BlueRowPixels(s) > 1000;
-}
 
 int PlacePoints(int place)
 {
@@ -80,49 +32,9 @@ int PlaceByTrophy(const Profile& p, int uuid)
     return t & kProfileTrophyFirst ? 0 : t & kProfileTrophySecond ? 1 : t & kProfileTrophyThird ? 2 : 3;
 }
 
-class SeasonFromTheMenusTest : public ProgramUnderXTest
+class SeasonFromTheMenusTest : public SeasonUnderXTest
 {
   protected:
-    // Captures until check holds or the clock passes seconds; the last capture is written as
-    // season-N-name.png.
-    bool See(const std::string& name, const std::function<bool(const Shot&)>& check, double seconds = 30)
-    {
-        Shot shot;
-        bool seen = false;
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!seen && std::chrono::steady_clock::now() < end)
-            seen = Capture(mWindow, &shot) && check(shot);
-        char file[128];
-        snprintf(file, sizeof file, "season-%02d-%s", ++mShots, name.c_str());
-        windowcapture::SavePng(file, shot);
-        if (!seen)
-            ADD_FAILURE() << file << ": not seen; title width " << CyanTitleWidth(shot);
-        mLast = shot;
-        return seen;
-    }
-
-    void WriteProfile(const Profile& p)
-    {
-        uint8_t image[kProfileFileSize];
-        p.Encode(image);
-        mkdir(mSaves.c_str(), 0755);
-        mkdir((mSaves + kProfileName).c_str(), 0755);
-        testfiles::WriteFile(mSaves + kProfileName + "/" + kProfileFileName,
-                             std::string((const char*)image, sizeof image));
-    }
-
-    Profile ReadProfile()
-    {
-        Profile p;
-        std::string bytes = testfiles::ReadFile(mSaves + kProfileName + "/" + kProfileFileName);
-        EXPECT_EQ(bytes.size(), (size_t)kProfileFileSize);
-        if (bytes.size() == (size_t)kProfileFileSize)
-        {
-            EXPECT_EQ(p.Decode((const uint8_t*)bytes.data()), 0);
-        }
-        return p;
-    }
-
     // From the logos to the main menu through the profile list, whose one profile is chosen.
     void ReachMainMenu()
     {
@@ -181,9 +93,6 @@ class SeasonFromTheMenusTest : public ProgramUnderXTest
         Keys("Up Return");
         EXPECT_EQ(WaitForExit(), 0);
     }
-
-    int mShots = 0;
-    Shot mLast;
 };
 
 TEST_F(SeasonFromTheMenusTest, APracticeRunThenAPointsRaceAndTheSeasonSurvivesARestart)
@@ -192,7 +101,7 @@ TEST_F(SeasonFromTheMenusTest, APracticeRunThenAPointsRaceAndTheSeasonSurvivesAR
     WriteConfig("developer=1\nwindowed=1\n");
     Profile fresh;
     fresh.SetDefaults();
-    fresh.SetName(kProfileName16);
+    fresh.SetName(kSeasonProfileName16);
     WriteProfile(fresh);
     ASSERT_EQ(fresh.mNextRace, 0);
     ASSERT_EQ(fresh.mPracticesLeft, kRacePracticesPerTrack);
