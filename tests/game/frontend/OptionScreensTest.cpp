@@ -368,6 +368,25 @@ TEST_F(OptionScreensTest, TheMainMenuOpensTheOptionsOnVideoAndTheyComeBackOnTheE
     EXPECT_EQ(GetFocusedControl()->mId, 1) << "from the main menu always on Video";
 }
 
+// Opened from the pause menu the options start on their first entry, whichever entry was left last time.
+TEST_F(OptionScreensTest, ThePauseMenuOpensTheOptionsOnTheirFirstEntry)
+{
+    ASSERT_NE(Open("MenuMain"), nullptr);
+    Send(SL_MENUCONTROL, 4, CTL_ACTIVATED);
+    Send(SL_MENUDOWN);
+    Send(SL_MENUCONTROL, 2, CTL_ACTIVATED);
+    ASSERT_EQ(Current(), "MenuSound");
+    Send(SL_MENUBACK);
+    ASSERT_EQ(GetFocusedControl()->mId, 2) << "Sound remembered";
+    ASSERT_NE(Open("MenuInGame"), nullptr);
+    MenuOptionsOpenFromPause();
+    ASSERT_EQ(Current(), "MenuOptions");
+    EXPECT_EQ(RaceOptionsFromPause(), 1);
+    ASSERT_NE(GetFocusedControl(), nullptr);
+    EXPECT_EQ(GetFocusedControl()->mId, 1) << "Video";
+    RaceSetOptionsFromPause(0);
+}
+
 TEST_F(OptionScreensTest, TheStartUpDialogSwitchChangesTheConfigurationAtOnce)
 {
     mGame->runHwConfig = 0;
