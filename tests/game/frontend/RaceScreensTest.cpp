@@ -634,4 +634,40 @@ TEST_F(RaceScreensTest, ResettingTheSeasonStartsItOver)
     EXPECT_EQ(mProfile->mTrackPoints, 0);
     EXPECT_EQ(mProfile->IsDirty(), 1);
 }
+// The in-race screens take their keys also while disabled, as under the developer overlay.
+TEST_F(RaceScreensTest, TheInRaceScreensActWhileDisabled)
+{
+    mGame->mNumRacers = 1;
+    mGame->mRacers[0].place = 0;
+    struct Case
+    {
+        const char* screen;
+        int type;
+        intptr_t a, b;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"MenuGameRunning", SL_KEYDOWN, kGameRunningPauseKey, 0, "MenuInGame"},
+        {"MenuInGame", SL_MENUCONTROL, INGAME_QUIT, 0, "MenuConfirm2"},
+        {"MenuConfirm2", SL_MENUCONTROL, CONFIRM2_NO, 0, "MenuInGame"},
+        {"MenuPostRace", SL_MENUSELECT, 0, 0, "MenuFinishOrder"},
+        {"MenuFinishOrder", SL_MENUSELECT, 0, 0, "MenuSaveProfile"},
+        {"MenuSeasonOver", SL_MENUBACK, 0, 0, "MenuCircuit"},
+        {"MenuRaceIntro", SL_MENUSELECT, 0, 0, "MenuRaceIntro"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.screen);
+        RaceSetConfirmKind(RACE_CONFIRM_QUIT);
+        Menu3Base* screen = Open<Menu3Base>(c.screen);
+        ASSERT_NE(screen, nullptr);
+        mGame->mIntroDone = 0;
+        screen->Disable();
+        Offer(c.type, c.a, c.b);
+        EXPECT_EQ(Current(), c.next);
+        if (Current() == c.screen)
+            EXPECT_EQ(mGame->mIntroDone, 1) << "the intro ends";
+    }
+    mGame->mWorld.Unpause();
+}
 } // namespace
