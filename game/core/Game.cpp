@@ -20,6 +20,7 @@
 #include "GameConsole.h"
 #include "GameEditor.h"
 #include "GameMenus.h"
+#include "GameScenery.h"
 #include "I3dModelDraw.h"
 #include "I3dModelRegistry.h"
 #include "I3dShapes.h"
@@ -691,6 +692,9 @@ void Game::ApplyProfileDetail()
     D3dSetObjDistance(p->mObjectDetail + kGameObjectDistanceBase);
     D3dSetFarClip(p->mDrawDistance * kGameFarClip + kGameFarClipBase);
     TerrainDetailSetDistance(p->mTerrainDetail * kTerrainDetailScale);
+    // Every frame, so that the profile's switch also undoes a shadow bake that hid the clouds.
+    if (const GameScenery* scenery = GameGetScenery())
+        scenery->showClouds(p->mDrawClouds != 0);
 }
 
 int Game::Render()

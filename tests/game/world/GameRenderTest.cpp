@@ -1,3 +1,4 @@
+#include "CloudDome.h"
 #include "D3dReadBack.h"
 #include "D3dState.h"
 #include "D3dTransform.h"
@@ -5,6 +6,7 @@
 #include "EntClassOf.h"
 #include "Game.h"
 #include "GameDevice.h"
+#include "GameLibraries.h"
 #include "I3dModel.h"
 #include "I3dModelDraw.h"
 #include "I3dModelProcess.h"
@@ -136,6 +138,43 @@ TEST(GameRender, TheModelSwitchesOfTheConfigurationShowInTheFrame)
     Game::Release();
     I3dModelFree(ModelProbe::sModel);
     ModelProbe::sModel = nullptr;
+    gamedevice::Close(hwnd);
+    lock.StartClean();
+    lock.Release();
+}
+// Every frame the game sets the cloud dome class's render bit from profile 0's clouds switch, so the switch
+// also brings the clouds back after a shadow bake cleared the bit.
+TEST(GameRender, TheCloudsSwitchOfTheProfileRulesTheCloudDomeClass)
+{
+    TB_REQUIRE(Win32HasDisplay(), "no display");
+    ProgramFolderLock lock;
+    ASSERT_EQ(lock.Acquire(), 0);
+    lock.StartClean();
+    ASSERT_EQ(symlink(TB_BUILT_DATA, (lock.Folder() + "Data").c_str()), 0);
+    SlLogSetMask(0);
+    GameInstallLibraries();
+    HWND hwnd = gamedevice::Open();
+    ASSERT_NE(D3dScreen.device, nullptr);
+    Game* game = Game::Get();
+    ASSERT_EQ(game->Init(0, nullptr, hwnd, nullptr), 0);
+    const uint32_t saved = CloudDome::Info().flags;
+    for (int clouds : {0, 1, 0, 1})
+    {
+        SCOPED_TRACE(clouds);
+        game->mProfiles[0]->mDrawClouds = (uint8_t)clouds;
+        // The other way first, as a shadow bake leaves it.
+        if (clouds)
+            CloudDome::Info().flags &= ~ENT_CLASS_RENDER;
+        else
+            CloudDome::Info().flags |= ENT_CLASS_RENDER;
+        ASSERT_EQ(game->Render(), 0);
+        EXPECT_EQ((CloudDome::Info().flags & ENT_CLASS_RENDER) != 0, clouds == 1);
+    }
+    CloudDome::Info().flags = saved;
+    game->mProfiles[0]->SetDefaults();
+    game->Shutdown();
+    Game::Release();
+    GameRemoveLibraries();
     gamedevice::Close(hwnd);
     lock.StartClean();
     lock.Release();
