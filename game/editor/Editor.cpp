@@ -149,13 +149,23 @@ void Editor::ForgetEntities()
 
 void Editor::ApplyPendingEdits()
 {
-    if (mPending.empty())
-        return;
-    mWindow.ForgetFreedEntities();
-    std::vector<EditorEdit> edits;
-    edits.swap(mPending);
-    for (const EditorEdit& edit : edits)
-        ApplyEdit(edit);
+    if (!mPending.empty())
+    {
+        mWindow.ForgetFreedEntities();
+        std::vector<EditorEdit> edits;
+        edits.swap(mPending);
+        for (const EditorEdit& edit : edits)
+            ApplyEdit(edit);
+    }
+    // After all the frame's edits, once; the frame run here applies no edits of its own (they wait for the
+    // next one), so it never runs another.
+    Game* game = mWindow.GetGame();
+    if (mWindow.Params().TakeFrameRequest() && game && !mSteppingFrame)
+    {
+        mSteppingFrame = 1;
+        game->StepFrame();
+        mSteppingFrame = 0;
+    }
 }
 
 void Editor::ApplyRowEdit(const EditorEdit& edit)

@@ -44,6 +44,7 @@ class Editor : public GameEditor
     EditorWindow mWindow;
     EditorPanels mPanels;
     std::vector<EditorEdit> mPending;
+    int mSteppingFrame = 0;
     HWND mGameWindow = nullptr;
     int mClientW = 0;
     int mClientH = 0;
