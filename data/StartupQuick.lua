@@ -71,7 +71,8 @@ Entity.CreateClass(Creator, dataFolder, 0)
 Entity.CreateClass(Chicken, dataFolder, 0)
 Entity.CreateClass(WptFollower, dataFolder, 0)
 
--- The menu controls beyond the five the game registers at start.
+-- The menu controls beyond the four the game registers at start.
+Entity.CreateClass(TextButton, dataFolder, 0)
 Entity.CreateClass(Highlight, dataFolder, 0)
 Entity.CreateClass(Checkbox, dataFolder, 0)
 Entity.CreateClass(MultiState, dataFolder, 0)
@@ -121,7 +122,6 @@ Entity.CreateClass(MenuMultiConfig, dataFolder, 0)
 Entity.CreateClass(MenuStats, dataFolder, 0)
 Entity.CreateClass(MenuTrophy, dataFolder, 0)
 Entity.CreateClass(MenuMowPedia, dataFolder, 0)
-Entity.CreateClass(MenuMovie, dataFolder, 0)
 
 -- The option screens and the developer menu.
 Entity.CreateClass(MenuOptions, dataFolder, 0)

@@ -90,8 +90,12 @@ const ScriptClassEntry kControlClasses[] = {
     {"Ctl3Model", Ctl3Model::Proc},
 };
 
-// The screens the start-up script registers once the game data loads.
+// The screens the scripts see: those of the way from the logos to the title, which the game registers at
+// start, then those the start-up script registers once the game data loads.
 const ScriptClassEntry kScreenClasses[] = {
+    {"MenuKx", MenuKx::Proc},
+    {"MenuSplashStart", MenuSplashStart::Proc},
+    {"MenuLoadingGame", MenuLoadingGame::Proc},
     {"MenuAttractor", MenuAttractor::Proc},
     {"MenuLoadingWorld", MenuLoadingWorld::Proc},
     {"MenuMain", MenuMain::Proc},
@@ -135,10 +139,11 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuMovie", MenuMovie::Proc},
 };
 
-// The controls and screens of the way from the logos to the title, before the scripts register the rest.
-const EntClassProc kStartupControls[] = {StaticText::Proc,  StaticGraphic::Proc,   Frame::Proc,
-                                         Movie::Proc,       TextButton::Proc,      MenuKx::Proc,
-                                         MenuWarning::Proc, MenuLoadingGame::Proc, MenuSplashStart::Proc};
+// The screens and controls of the way from the logos to the title, before the scripts register the rest.
+// The title's prompt button waits for the start-up script, which runs before the title shows.
+const EntClassProc kStartupControls[] = {MenuKx::Proc,        MenuSplashStart::Proc, MenuLoadingGame::Proc,
+                                         MenuWarning::Proc,   MenuMovie::Proc,       StaticText::Proc,
+                                         StaticGraphic::Proc, Frame::Proc,           Movie::Proc};
 
 constexpr int kControlClassCount = (int)(sizeof(kControlClasses) / sizeof(kControlClasses[0]));
 constexpr int kScreenClassCount = (int)(sizeof(kScreenClasses) / sizeof(kScreenClasses[0]));
