@@ -45,6 +45,7 @@
 #include "ScriptLibScript.h"
 #include "SlController.h"
 #include "SlDirectInput.h"
+#include "SlDirectInputJoy.h"
 #include "SlInput.h"
 #include "SlLog.h"
 #include "SlMem.h"
@@ -253,6 +254,21 @@ void Game::OnAppActivate()
     SlMouseAcquire(1);
     if (!mCursorFree)
         SetCursorMode(mHwnd, 0);
+}
+
+void Game::InputOn()
+{
+    SlInputStart(SL_INPUT_START_RESERVED, windowed);
+    SlControllerAcquire(0, 1);
+    SlKbdAcquire(1);
+    SlMouseAcquire(1);
+    SetCursorFree(0);
+}
+
+void Game::InputOff()
+{
+    SlInputStop();
+    SetCursorFree(1);
 }
 
 void Game::OnAppDeactivate()
