@@ -183,6 +183,12 @@ int Water::CurrentCaustic() const
     return mCaustics[mCausticFrame];
 }
 
+void WaterForgetGrid(const TerrainGrid* grid)
+{
+    if (grid && gGrid == grid)
+        gGrid = nullptr;
+}
+
 TerrainGrid* Water::Grid() const
 {
     return gGrid;
