@@ -16,6 +16,7 @@
 #include "MenuChooseProfile.h"
 #include "MenuChooseStorage.h"
 #include "MenuCircuit.h"
+#include "MenuConfirm.h"
 #include "MenuConfirm2.h"
 #include "MenuControls.h"
 #include "MenuDeleteProfile.h"
@@ -122,6 +123,7 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuSeasonOver", MenuSeasonOver::Proc},
     {"MenuGameRunning", MenuGameRunning::Proc},
     {"MenuInGame", MenuInGame::Proc},
+    {"MenuConfirm", MenuConfirm::Proc},
     {"MenuConfirm2", MenuConfirm2::Proc},
     {"MenuInsertController", MenuInsertController::Proc},
     {"MenuFinishOrder", MenuFinishOrder::Proc},

@@ -4,6 +4,7 @@
 #include "FrontEndFixture.h"
 
 #include "Ent3Base.h"
+#include "EntSearch.h"
 #include "Game.h"
 #include "MenuConfirm2.h"
 #include "MenuFinishOrder.h"
@@ -30,6 +31,7 @@
 #include "Utf16Text.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -669,5 +671,33 @@ TEST_F(RaceScreensTest, TheInRaceScreensActWhileDisabled)
             EXPECT_EQ(mGame->mIntroDone, 1) << "the intro ends";
     }
     mGame->mWorld.Unpause();
+}
+
+// The old confirmation screen: "No" has the focus and keeps it, for no event reaches the buttons; "Yes" goes
+// to the next screen and "No" to the back screen.
+TEST_F(RaceScreensTest, TheOldConfirmationLeadsOnOrBackAndKeepsEveryEvent)
+{
+    TestScreenA::Register("");
+    TestScreenB::Register("");
+    for (int yes = 0; yes < 2; ++yes)
+    {
+        SCOPED_TRACE(yes);
+        Menu3Base* screen = Open<Menu3Base>("MenuConfirm");
+        ASSERT_NE(screen, nullptr);
+        strcpy(screen->mNextMenu, "TestScreenA");
+        strcpy(screen->mBackMenu, "TestScreenB");
+        ASSERT_NE(screen->FindControl(0), nullptr);
+        ASSERT_NE(screen->FindControl(1), nullptr);
+        EXPECT_NE(EntFindName(screen->mNode, "Are you sure?"), nullptr);
+        EXPECT_NE(EntFindName(screen->mNode, "Frame"), nullptr);
+        ASSERT_NE(GetFocusedControl(), nullptr);
+        EXPECT_EQ(GetFocusedControl()->mId, 1) << "No";
+        Offer(SL_MENUDOWN);
+        Offer(SL_MENUSELECT);
+        EXPECT_EQ(GetFocusedControl()->mId, 1) << "the buttons see no event";
+        EXPECT_EQ(Current(), "MenuConfirm");
+        Offer(SL_MENUCONTROL, yes ? 0 : 1, 0);
+        EXPECT_EQ(Current(), yes ? "TestScreenA" : "TestScreenB");
+    }
 }
 } // namespace

@@ -308,13 +308,7 @@ TEST(SampleStart, TheScriptsSeeEveryClassNameAndTheGameRegistersTheStartUpClasse
     GameInstallFrontEnd();
     EXPECT_EQ(sizeof(kScriptClassNames) / sizeof(kScriptClassNames[0]), 120u);
     for (const char* name : kScriptClassNames)
-    {
-        // The legacy confirmation screen is not built: nothing opens it and it withholds every event from
-        // its own buttons.
-        if (strcmp(name, "MenuConfirm") == 0)
-            continue;
         EXPECT_NE(ScriptClassTableFindGlobal(name), nullptr) << name;
-    }
     ASSERT_EQ(EntClassListCreate(), 0);
     ASSERT_NE(GameGetMenus(), nullptr);
     ASSERT_NE(GameGetCameras(), nullptr);
