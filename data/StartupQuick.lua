@@ -71,7 +71,8 @@ Entity.CreateClass(Creator, dataFolder, 0)
 Entity.CreateClass(Chicken, dataFolder, 0)
 Entity.CreateClass(WptFollower, dataFolder, 0)
 
--- The menu controls beyond the five the game registers at start.
+-- The menu controls beyond the four the game registers at start.
+Entity.CreateClass(TextButton, dataFolder, 0)
 Entity.CreateClass(Highlight, dataFolder, 0)
 Entity.CreateClass(Checkbox, dataFolder, 0)
 Entity.CreateClass(MultiState, dataFolder, 0)
@@ -113,6 +114,7 @@ Entity.CreateClass(MenuSaveProfile, dataFolder, 0)
 Entity.CreateClass(MenuSeasonOver, dataFolder, 0)
 Entity.CreateClass(MenuGameRunning, dataFolder, 0)
 Entity.CreateClass(MenuInGame, dataFolder, 0)
+Entity.CreateClass(MenuConfirm, dataFolder, 0)
 Entity.CreateClass(MenuConfirm2, dataFolder, 0)
 Entity.CreateClass(MenuInsertController, dataFolder, 0)
 Entity.CreateClass(MenuFinishOrder, dataFolder, 0)
@@ -121,7 +123,6 @@ Entity.CreateClass(MenuMultiConfig, dataFolder, 0)
 Entity.CreateClass(MenuStats, dataFolder, 0)
 Entity.CreateClass(MenuTrophy, dataFolder, 0)
 Entity.CreateClass(MenuMowPedia, dataFolder, 0)
-Entity.CreateClass(MenuMovie, dataFolder, 0)
 
 -- The option screens and the developer menu.
 Entity.CreateClass(MenuOptions, dataFolder, 0)

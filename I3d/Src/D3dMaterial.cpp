@@ -58,6 +58,24 @@ int D3dSetMaterialPower(float power)
     return Send();
 }
 
+int D3dSendMaterialAlpha(float diffuseAlpha, float ambientAlpha)
+{
+    IDirect3DDevice8* device = D3dScreen.device;
+    if (!device)
+        return -1;
+    D3DMATERIAL8 sent = gMaterial;
+    sent.Diffuse.a = diffuseAlpha;
+    sent.Ambient.a = ambientAlpha;
+    return FAILED(device->SetMaterial(&sent)) ? -1 : 0;
+}
+
+int D3dSendMaterialFaded(float fade)
+{
+    if (!D3dMaterialKeepAlpha)
+        return 0;
+    return D3dSendMaterialAlpha(gMaterial.Diffuse.a * fade, gMaterial.Ambient.a * fade);
+}
+
 const D3DMATERIAL8* D3dGetMaterial()
 {
     return &gMaterial;

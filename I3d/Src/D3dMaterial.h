@@ -20,6 +20,14 @@ int D3dSetMaterialSpecular(const float* rgba);
 int D3dSetMaterialEmissive(const float* rgba);
 int D3dSetMaterialPower(float power);
 
+// Sends the stored material with these diffuse and ambient alphas; the stored record keeps its own, so the
+// next setter sends those again. 0, or -1 as the setters.
+int D3dSendMaterialAlpha(float diffuseAlpha, float ambientAlpha);
+// While D3dMaterialKeepAlpha holds the materials' own alphas off the device, a drawing's fade must still
+// show: sends the stored material with its diffuse and ambient alphas times fade. Without the flag the
+// setters carry the faded alphas themselves, and this sends nothing.
+int D3dSendMaterialFaded(float fade);
+
 const D3DMATERIAL8* D3dGetMaterial();
 // Sends the stored material again (after a device reset).
 int D3dApplyMaterial();

@@ -193,6 +193,7 @@ void SetMaterialColours(const MDL3MTRL* m)
     D3dSetMaterialSpecular(m->specular);
     D3dSetMaterialEmissive(m->emissive);
     D3dSetMaterialPower(m->shininess);
+    D3dSendMaterialFaded(k);
 }
 
 void SetMaterialStates(const MDL3MTRL* m)

@@ -84,17 +84,11 @@ MDL3* LoadFile(const char* path, const char* key)
     return model;
 }
 
-// A name from the file appended to the model's folder: one plain file name only.
-int IsSafeMapName(const char* name)
-{
-    return !strpbrk(name, "/\\:") && !strstr(name, "..");
-}
-
 I3dTexture LoadMap(const MDL3* model, const char* dir, const char* name, int errorActive)
 {
     if (!name[0])
         return I3D_TEX_NONE;
-    if (!IsSafeMapName(name))
+    if (!I3dModelMapNameIsSafe(name))
     {
         SlLog(SL_LOG_GRAPHICS, "(WARN) MDL3 %s: texture name \"%s\" refused\n", model->name, name);
         return I3D_TEX_NONE;
@@ -117,6 +111,11 @@ void ReleaseMap(I3dTexture* tex)
 }
 
 } // namespace
+
+int I3dModelMapNameIsSafe(const char* name)
+{
+    return name && !strpbrk(name, "/\\:") && !strstr(name, "..");
+}
 
 void I3dModelSetCopyLoad(int copy)
 {

@@ -16,6 +16,9 @@ int I3dModelGetCopyLoad();
 // reference. Otherwise the file is read, checked, post-processed unless its state is 2, given its root
 // draw distances and its device buffers, and pushed on the list. NULL after a log line on any failure.
 MDL3* I3dModelLoad(const char* path, int share);
+// 1 when a texture name read from a model file is one plain file name, which can only name a file of the
+// model's own folder: no separator, no drive and no "..".
+int I3dModelMapNameIsSafe(const char* name);
 // The count left; at 0 the model leaves the list and is freed. -1 for NULL or a model with no references.
 int I3dModelRelease(MDL3* model);
 

@@ -49,6 +49,73 @@ const AxisCode kAxisCodes[] = {
     {SL_JOYAXIS3, 1170, 1}, {SL_JOYAXIS4, 1171, 1}, {SL_JOYAXIS5, 1250, 0}, {SL_JOYAXIS6, 1251, 0},
 };
 
+// The game-function codes of the built-in set (the game's function table gives their names).
+constexpr int kThrottleUp = 1003, kThrottleDown = 1005, kStrafeLeft = 1007, kStrafeRight = 1009;
+constexpr int kBurner = 1011, kFire = 1013, kWireFrame = 1023, kViewToggle = 1045, kDevInfo = 1049;
+constexpr int kViewCockpit = 1051, kViewExternal = 1053, kViewFlyby = 1057, kQuickExit = 1083;
+constexpr int kDrawHud = 1108, kDevMode = 1118, kHelp = 1120, kDrawBoxes = 1142, kJump = 1166;
+constexpr int kCrouch = 1168, kToObserver = 1172, kViewObserver = 1174, kConsole = 1178;
+constexpr int kDrawGrass = 1182, kTrackLeft = 1192, kTrackRight = 1194, kTimeNormal = 1200;
+constexpr int kTimeX2 = 1202, kTimeDiv2 = 1206, kIncDetail = 1242, kDecDetail = 1244, kRunScript0 = 1252;
+constexpr int kShowZones = 1310, kMap = 1302, kCamDistance = 1308, kBuildShadowMap = 1314;
+
+struct DefaultBinding
+{
+    const char* key;
+    int layer;
+    int code;
+};
+
+const DefaultBinding kDefaults[] = {
+    {"W", 0, kThrottleUp},     {"S", 0, kThrottleDown},   {"A", 0, kStrafeLeft},  {"D", 0, kStrafeRight},
+    {"E", 0, kBurner},         {"R", 0, kToObserver},     {"H", 0, kDrawHud},     {"M", 0, kMap},
+    {"P", 0, kViewObserver},   {"Q", 0, kCrouch},         {"Z", 0, kCamDistance}, {",", 0, kTrackLeft},
+    {".", 0, kTrackRight},     {"Space", 0, kJump},       {"-", 0, kDecDetail},   {"=", 0, kIncDetail},
+    {"Tab", 0, kViewToggle},   {"Pause", 0, kTimeNormal}, {"F1", 0, kHelp},       {"F2", 0, kViewCockpit},
+    {"F3", 0, kViewExternal},  {"F4", 0, kViewFlyby},     {"F5", 0, kDevInfo},    {"F6", 0, kWireFrame},
+    {"F7", 0, kDrawBoxes},     {"F8", 0, kDevMode},       {"-", 2, kTimeDiv2},    {"=", 2, kTimeX2},
+    {"Space", 2, kTimeNormal}, {"F1", 2, kShowZones},     {"F2", 2, kDrawGrass},  {"F3", 2, kBuildShadowMap},
+    {"F4", 2, kConsole},       {"F5", 2, kFire},          {"X", 3, kQuickExit},
+};
+
+const char* const kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+// Ctrl + A to J run the numbered scripts 10 to 19 (the digits run 0 to 9); the other letters repeat the
+// developer switches and the time scale.
+const char* const kLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+const int kLetterCodes[] = {1272,
+                            1274,
+                            1276,
+                            1278,
+                            1280,
+                            1282,
+                            1284,
+                            1286,
+                            1288,
+                            1290,
+                            kWireFrame,
+                            kDrawBoxes,
+                            kDrawGrass,
+                            kShowZones,
+                            kDrawHud,
+                            kHelp,
+                            kBuildShadowMap,
+                            kViewObserver,
+                            kToObserver,
+                            kConsole,
+                            kTimeNormal,
+                            kTimeX2,
+                            kTimeDiv2,
+                            kIncDetail,
+                            kDecDetail,
+                            kCamDistance};
+const char* const kPadButtons[] = {"PadButton1", "PadButton2", "PadButton3", "PadButton4", "PadButton5",
+                                   "PadButton6", "PadButton7", "PadButton8", "PadButton9"};
+const int kPadCodes[] = {kFire,      kJump,       kBurner,  kCrouch,   kViewToggle,
+                         kTrackLeft, kTrackRight, kDevInfo, kQuickExit};
+constexpr int kCtrlLayer = 2;
+constexpr int kScriptStep = 2;
+
 int ValidCode(int code)
 {
     return code >= kActionMapCodeMin && code <= kActionMapCodeMax;
@@ -98,6 +165,18 @@ int ActionMap::BindKey(const char* keyName, int layer, int code)
         return -1;
     mCodes[slot] = (uint16_t)code;
     return 0;
+}
+
+void ActionMap::LoadDefaults()
+{
+    for (int i = 0; i < 10; ++i)
+        BindKey(kDigits[i], kCtrlLayer, kRunScript0 + kScriptStep * i);
+    for (int i = 0; i < 26; ++i)
+        BindKey(kLetters[i], kCtrlLayer, kLetterCodes[i]);
+    for (const DefaultBinding& b : kDefaults)
+        BindKey(b.key, b.layer, b.code);
+    for (int i = 0; i < 9; ++i)
+        BindKey(kPadButtons[i], 0, kPadCodes[i]);
 }
 
 void ActionMap::SetDeadZone(int n)

@@ -36,6 +36,10 @@ class ActionMap
     // 0..1023; span = 1024 - deadZone.
     void SetDeadZone(int n);
     void SetScale(float s);
+    // Writes the built-in binding set over the slots it names (plain keys for driving, views and the
+    // developer switches, Ctrl keys for scripts and the time scale, Alt+X to quit, pad buttons 1 to 9).
+    // The game binds through its scripts instead.
+    void LoadDefaults();
     // Posts the game-function events of one device event; the event itself is left as it is.
     void TranslateEvent(const SlInputEvent* e);
 

@@ -245,6 +245,7 @@ void ModelInstance::SetMaterial()
             UseDiffuse();
     }
     D3dSetMaterialPower(kModelMaterialPower);
+    D3dSendMaterialFaded(mAlpha);
 }
 
 void ModelInstance::DrawSkinned()

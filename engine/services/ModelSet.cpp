@@ -2,6 +2,7 @@
 
 #include "D3dVertexBuffer.h"
 #include "D3dVertexFormat.h"
+#include "I3dModelRegistry.h"
 #include "I3dTexFile.h"
 #include "I3dTexTable.h"
 #include "ModelInstance.h"
@@ -92,7 +93,10 @@ void LoadMaterialTexture(CalCoreModel* core, int id, SetFiles* f)
     if (!material || material->getMapCount() < 1)
         return;
     int tex = -1;
-    if (JoinPath(f->path, f->folder, material->getMapFilename(0).c_str()) == 0)
+    const char* name = material->getMapFilename(0).c_str();
+    if (!I3dModelMapNameIsSafe(name))
+        SlLog(SL_LOG_GRAPHICS, "(WARN) ModelSet: texture name \"%s\" refused\n", name);
+    else if (JoinPath(f->path, f->folder, name) == 0)
         tex = I3dTexLoad(f->path, nullptr, 0);
     material->setMapUserData(0, (Cal::UserData)(intptr_t)tex);
 }

@@ -80,3 +80,11 @@ void SmoothVec3(Vec3* value, float tx, float ty, float tz, Vec3* velocity, float
     value->y = DampComponent(d, value->y, ty, &velocity->y);
     value->z = DampComponent(d, value->z, tz, &velocity->z);
 }
+
+void PointPairSmoother::SmoothPointPair(float dt)
+{
+    if (!velocities)
+        return;
+    SmoothVec3(&currentA, targetA.x, targetA.y, targetA.z, &velocities[0], smoothTime, dt);
+    SmoothVec3(&currentB, targetB.x, targetB.y, targetB.z, &velocities[1], smoothTime, dt);
+}

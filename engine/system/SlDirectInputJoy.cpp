@@ -433,6 +433,49 @@ int SlControllerCreateFFConstantForce(int joystick, int x, int y, float seconds)
     return j->effectCount++;
 }
 
+namespace
+{
+struct EffectLoad
+{
+    Joystick* joystick;
+    int loaded;
+};
+
+BOOL CALLBACK LoadFileEffect(const DIFILEEFFECT* effect, void* ref)
+{
+    EffectLoad* load = static_cast<EffectLoad*>(ref);
+    Joystick* j = load->joystick;
+    if (j->effectCount >= SL_DI_JOY_EFFECT_MAX)
+        return DIENUM_STOP;
+    IDirectInputEffect* created = nullptr;
+    if (effect && effect->lpDiEffect &&
+        SUCCEEDED(j->device->CreateEffect(effect->GuidEffect, effect->lpDiEffect, &created, nullptr)) &&
+        created)
+    {
+        j->effects[j->effectCount++] = created;
+        ++load->loaded;
+    }
+    else
+        SlLog(SL_LOG_GENERAL, "SlControllerLoadFFEffects: effect \"%s\" not created\n",
+              effect ? effect->szFriendlyName : "");
+    return j->effectCount < SL_DI_JOY_EFFECT_MAX ? DIENUM_CONTINUE : DIENUM_STOP;
+}
+} // namespace
+
+int SlControllerLoadFFEffects(int joystick, const char* fileName)
+{
+    Joystick* j = WithForceFeedback(joystick);
+    if (!j || !fileName)
+        return -1;
+    EffectLoad load = {j, 0};
+    if (FAILED(j->device->EnumEffectsInFile(fileName, LoadFileEffect, &load, 0)))
+    {
+        SlLog(SL_LOG_GENERAL, "SlControllerLoadFFEffects: cannot read %s\n", fileName);
+        return -1;
+    }
+    return load.loaded;
+}
+
 int SlControllerStartFFEffect(int joystick, int effect, int iterations)
 {
     if (!Valid(joystick))

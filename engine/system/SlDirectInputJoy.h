@@ -32,6 +32,10 @@ void SlDiJoyApplyHat(DWORD pov, SlController* out);
 // A constant force of magnitude sqrt(x * x + y * y) in direction (x, y), for seconds (negative: without end).
 // The effect's index, or -1.
 int SlControllerCreateFFConstantForce(int joystick, int x, int y, float seconds);
+// Loads the effects of an effect file onto the joystick, each created on the device, until it holds 16.
+// The number loaded, or -1 when the joystick is not valid, has no force feedback or the file cannot be
+// read.
+int SlControllerLoadFFEffects(int joystick, const char* fileName);
 int SlControllerStartFFEffect(int joystick, int effect, int iterations);
 int SlControllerStopFFEffect(int joystick, int effect);
 int SlControllerUnloadFFEffect(int joystick, int effect);

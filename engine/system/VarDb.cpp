@@ -1,9 +1,10 @@
 #include "VarDb.h"
 
 #include "SlIni.h"
-#include "SlProfile.h"
+#include "SlLog.h"
 #include "SlMem.h"
 #include "SlNumText.h"
+#include "SlProfile.h"
 #include "SlText.h"
 
 #include <algorithm>
@@ -555,4 +556,32 @@ int VarDbRestore(VarDb* db, void* record, const void* block)
         p += n;
     }
     return p == end ? 0 : -1;
+}
+
+int VarDbHoldToRanges(VarDb* db, void* record, const char* owner)
+{
+    if (!db)
+        return 0;
+    int held = 0;
+    for (int i = 0; i < db->count; ++i)
+    {
+        const VarDbEntry& e = db->entries[i];
+        if ((e.type != VAR_INT && e.type != VAR_BYTE) || !(e.flags & VAR_FLAG_HELD) || e.min.i >= e.max.i)
+            continue;
+        void* field = VarDbFieldAddress(&e, record);
+        if (!field)
+            continue;
+        int32_t value = e.type == VAR_INT ? *static_cast<int32_t*>(field) : *static_cast<uint8_t*>(field);
+        if (value == e.def.i || (value >= e.min.i && value <= e.max.i))
+            continue;
+        int32_t kept = value < e.min.i ? e.min.i : e.max.i;
+        SlLog(SL_LOG_WARNING, "VarDb: %s \"%s\" %i held to %i\n", owner ? owner : "", e.name, (int)value,
+              (int)kept);
+        if (e.type == VAR_INT)
+            *static_cast<int32_t*>(field) = kept;
+        else
+            *static_cast<uint8_t*>(field) = (uint8_t)kept;
+        ++held;
+    }
+    return held;
 }

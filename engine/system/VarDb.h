@@ -19,6 +19,10 @@ enum VarType
     VAR_LABEL = 12,
 };
 
+// A flag of an entry whose loaders hold it to its declared range (VarDbHoldToRanges): the counts and
+// indices that size or index something.
+constexpr int VAR_FLAG_HELD = 0x100;
+
 // Names are cut at 31 characters; the colour declarers cut the base name at 29 so that the suffixes stay.
 constexpr int VAR_NAME_SIZE = 32;
 constexpr int VAR_COLOR_SUFFIX_SIZE = 2;
@@ -96,6 +100,11 @@ int VarDbAddLabel(VarDb* db, const char* text);
 // sections and keys take the declared defaults. A file that was not cached before is unloaded again.
 // Binds the record. 0 (-1 only for a NULL table): a missing file is a section of defaults.
 int VarDbLoad(VarDb* db, const char* path, const char* section, void* record);
+// Holds every int and byte field flagged VAR_FLAG_HELD to its declared range (entries whose minimum is not
+// below their maximum declare none), so that counts and indices read from a file are safe to use. A field at
+// its declared default keeps it: a default may lie outside the range, and the owner handles it. Each field
+// held is logged as a warning naming owner. Returns the number of fields held.
+int VarDbHoldToRanges(VarDb* db, void* record, const char* owner);
 // Writes every stored entry into section of iniPath (NULL: the profile layer's current file), keeping the
 // file's other keys and sections. Binds the record. 0, or -1 when a key could not be written.
 int VarDbSave(VarDb* db, const char* iniPath, const char* section, void* record);

@@ -172,12 +172,16 @@ void DevInfoOverlay::FramePage()
     Line("Batches:%i\n", D3dGetDrawCounts()->batches);
     Line("camPos(%6.2f %6.2f %6.2f) heading %5.3f\n", D3dCameraPos.x, D3dCameraPos.y, D3dCameraPos.z,
          kDevInfoNoHeading);
-    int friction = 0, bounce = 0;
-    if (const WorldPhysics* physics = WorldGetPhysics(); physics && physics->pairCounts)
-        physics->pairCounts(&friction, &bounce);
-    // The physics layer counts only the touching pairs, by kind: candidates and tests are not kept.
-    Line("Candidates:%i  ClsnTests:%i  Contacts:%i\nWheelClsns:%i  MiscClsns:%i\n", 0, 0, friction + bounce,
-         friction, bounce);
+    int friction = 0, bounce = 0, candidates = 0, tests = 0;
+    if (const WorldPhysics* physics = WorldGetPhysics())
+    {
+        if (physics->pairCounts)
+            physics->pairCounts(&friction, &bounce);
+        if (physics->testCounts)
+            physics->testCounts(&candidates, &tests);
+    }
+    Line("Candidates:%i  ClsnTests:%i  Contacts:%i\nWheelClsns:%i  MiscClsns:%i\n", candidates, tests,
+         friction + bounce, friction, bounce);
     Line("messagesPerFrame: %i\n", EntGetMessageCount());
 }
 

@@ -20,6 +20,7 @@
 #include "GameConsole.h"
 #include "GameEditor.h"
 #include "GameMenus.h"
+#include "GameScenery.h"
 #include "I3dModelDraw.h"
 #include "I3dModelRegistry.h"
 #include "I3dShapes.h"
@@ -44,6 +45,7 @@
 #include "ScriptLibScript.h"
 #include "SlController.h"
 #include "SlDirectInput.h"
+#include "SlDirectInputJoy.h"
 #include "SlInput.h"
 #include "SlLog.h"
 #include "SlMem.h"
@@ -252,6 +254,21 @@ void Game::OnAppActivate()
     SlMouseAcquire(1);
     if (!mCursorFree)
         SetCursorMode(mHwnd, 0);
+}
+
+void Game::InputOn()
+{
+    SlInputStart(SL_INPUT_START_RESERVED, windowed);
+    SlControllerAcquire(0, 1);
+    SlKbdAcquire(1);
+    SlMouseAcquire(1);
+    SetCursorFree(0);
+}
+
+void Game::InputOff()
+{
+    SlInputStop();
+    SetCursorFree(1);
 }
 
 void Game::OnAppDeactivate()
@@ -718,6 +735,9 @@ void Game::ApplyProfileDetail()
     D3dSetObjDistance(p->mObjectDetail + kGameObjectDistanceBase);
     D3dSetFarClip(p->mDrawDistance * kGameFarClip + kGameFarClipBase);
     TerrainDetailSetDistance(p->mTerrainDetail * kTerrainDetailScale);
+    // Every frame, so that the profile's switch also undoes a shadow bake that hid the clouds.
+    if (const GameScenery* scenery = GameGetScenery())
+        scenery->showClouds(p->mDrawClouds != 0);
 }
 
 int Game::Render()

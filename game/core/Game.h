@@ -104,6 +104,10 @@ class Game
     void Resize(int width, int height);
     void SetCursorMode(HWND window, int free);
     void SetCursorFree(uint8_t free);
+    // Restarts the input devices (pad 0, keyboard and mouse acquired, the cursor pinned), or stops them
+    // and frees the cursor.
+    void InputOn();
+    void InputOff();
     void SetMenuMouse(int on);
     // Through the front end's menu manager: 0, or -1 when no screen became current (no front end, or a
     // class that is not a registered screen).

@@ -366,7 +366,12 @@ void Game::PlayRandomMusic()
 
 void Game::ApplyRaceResults()
 {
-    RaceBookResults(mProfiles[0], mRacers, ClampRacers(mNumRacers), mGameMode, mTrack, &mTracks);
+    float lapsSoFar[kRacerSlots] = {};
+    const int count = ClampRacers(mNumRacers);
+    for (int i = 0; i < count; ++i)
+        if (RaceRacer* racer = RacerOf(i))
+            lapsSoFar[i] = racer->RaceBestLap();
+    RaceBookResults(mProfiles[0], mRacers, count, mGameMode, mTrack, &mTracks, lapsSoFar);
 }
 
 void Game::StartNewSeason(Profile* profile)

@@ -562,6 +562,7 @@ int Obj3Base::LoadPropertySection(VarDb* props, const char* path, EntLoadInfo* i
     char section[kEntNameSize];
     memcpy(section, mName, sizeof section);
     VarDbLoad(props, path, section, this);
+    VarDbHoldToRanges(props, this, section);
     if (info)
         info->status = 0;
     return 1;

@@ -17,19 +17,24 @@ int ValidUuid(const TrackInfo* track)
     return track && track->uuid >= 0 && track->uuid < kProfileTrackCount;
 }
 
-// The slot's flag survives only when no other finished racer has a faster best lap.
-void MarkFastestLap(RacerSlot* slot, const RacerSlot* slots, int count)
+// The fastest lap of the race so far: racers still out count with the laps they have driven, so a player who
+// finishes first is not robbed of the mark by racers behind, and a racer without a lap counts for nothing.
+void MarkFastestLap(RacerSlot* slot, const RacerSlot* slots, const float* lapsSoFar, int count)
 {
-    slot->fastestLap = 1;
+    slot->fastestLap = slot->bestLap > 0;
     for (int i = 0; i < ClampCount(count); ++i)
-        if (&slots[i] != slot && slots[i].bestLap >= 0 && slots[i].bestLap < slot->bestLap)
+    {
+        float lap = slots[i].finished || !lapsSoFar ? slots[i].bestLap : lapsSoFar[i];
+        if (&slots[i] != slot && lap > 0 && lap < slot->bestLap)
             slot->fastestLap = 0;
+    }
 }
 
 // A slot booked before its racer completed a lap has no lap time: it never replaces a record.
-void BookBestLap(Profile* profile, RacerSlot* slot, const RacerSlot* slots, int count, int uuid)
+void BookBestLap(Profile* profile, RacerSlot* slot, const RacerSlot* slots, const float* lapsSoFar, int count,
+                 int uuid)
 {
-    MarkFastestLap(slot, slots, count);
+    MarkFastestLap(slot, slots, lapsSoFar, count);
     slot->newRecord = 0;
     float& best = profile->mBestLap[uuid];
     if (slot->bestLap > 0 && (best == 0 || best > slot->bestLap))
@@ -133,7 +138,7 @@ int RaceBrags(int mode, int place)
 }
 
 void RaceBookResults(Profile* profile, RacerSlot* slots, int count, int mode, const TrackInfo* track,
-                     const TrackList* list)
+                     const TrackList* list, const float* lapsSoFar)
 {
     if (!profile || !slots)
         return;
@@ -148,7 +153,7 @@ void RaceBookResults(Profile* profile, RacerSlot* slots, int count, int mode, co
     if (mode == GM_POINTS)
     {
         profile->mTrackOpen[uuid] = 1;
-        BookBestLap(profile, slot, slots, count, uuid);
+        BookBestLap(profile, slot, slots, lapsSoFar, count, uuid);
         BookBestRace(profile, slot, uuid);
         BookSeasonPoints(profile, slot, uuid);
         StepSeason(profile, list);
@@ -156,7 +161,7 @@ void RaceBookResults(Profile* profile, RacerSlot* slots, int count, int mode, co
     }
     if (mode == GM_PRACTICE)
         profile->mPracticesLeft = std::max(profile->mPracticesLeft - 1, 0);
-    BookBestLap(profile, slot, slots, count, uuid);
+    BookBestLap(profile, slot, slots, lapsSoFar, count, uuid);
 }
 
 void RaceStartNewSeason(Profile* profile)

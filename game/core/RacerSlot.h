@@ -67,9 +67,10 @@ void RaceSortOrder(const RacerSlot* slots, int count, int* order);
 // Brags by mode and finishing place.
 int RaceBrags(int mode, int place);
 // Books the race of slot (the main player's) into profile; slots[0 .. count - 1] are every racer, for the
-// fastest-lap flag. track is the current track, list the season's tracks.
+// fastest-lap flag, and lapsSoFar[0 .. count - 1] (may be NULL) the best laps the racers still out have
+// driven so far, 0 for none. track is the current track, list the season's tracks.
 void RaceBookResults(Profile* profile, RacerSlot* slots, int count, int mode, const TrackInfo* track,
-                     const TrackList* list);
+                     const TrackList* list, const float* lapsSoFar = nullptr);
 // nextRace 0, practicesLeft 3, season points and points at track 0.
 void RaceStartNewSeason(Profile* profile);
 // nextRace -1, final points = season points, best = max(best, season points).

@@ -12,6 +12,8 @@ struct WorldPhysics
     void (*step)(float stepSeconds);
     // The pairs of the last collision pass that got friction contacts (wheels) and bounce contacts.
     void (*pairCounts)(int* friction, int* bounce);
+    // The pairs of the last collision pass that the collision space proposed, and those tested for contacts.
+    void (*testCounts)(int* candidates, int* tests);
 };
 
 // Set before the Game is created; NULL removes the physics.

@@ -177,16 +177,26 @@ void Editor::ForgetEntities()
 
 void Editor::ApplyPendingEdits()
 {
-    if (mPending.empty())
-        return;
-    mWindow.ForgetFreedEntities();
-    mApplying.swap(mPending);
-    for (size_t i = 0; i < mApplying.size(); ++i)
+    if (!mPending.empty())
     {
-        EditorEdit edit = mApplying[i];
-        ApplyEdit(edit);
+        mWindow.ForgetFreedEntities();
+        mApplying.swap(mPending);
+        for (size_t i = 0; i < mApplying.size(); ++i)
+        {
+            EditorEdit edit = mApplying[i];
+            ApplyEdit(edit);
+        }
+        mApplying.clear();
     }
-    mApplying.clear();
+    // After all the frame's edits, once; the frame run here applies no edits of its own (they wait for the
+    // next one), so it never runs another.
+    Game* game = mWindow.GetGame();
+    if (mWindow.Params().TakeFrameRequest() && game && !mSteppingFrame)
+    {
+        mSteppingFrame = 1;
+        game->StepFrame();
+        mSteppingFrame = 0;
+    }
 }
 
 void Editor::ApplyRowEdit(const EditorEdit& edit)

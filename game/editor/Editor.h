@@ -47,6 +47,7 @@ class Editor : public GameEditor
     EditorPanels mPanels;
     std::vector<EditorEdit> mPending;
     std::vector<EditorEdit> mApplying;
+    int mSteppingFrame = 0;
     HWND mGameWindow = nullptr;
     int mClientW = 0;
     int mClientH = 0;

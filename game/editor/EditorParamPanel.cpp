@@ -18,6 +18,7 @@ void EditorParamPanel::SetEntity(Ent* e)
     mTable = nullptr;
     mRecord = nullptr;
     mTitle[0] = 0;
+    mFrameRequest = 1;
     if (!e)
         return;
     EditorTreeItemText(e, mTitle, sizeof mTitle);
@@ -119,7 +120,15 @@ int EditorParamPanel::ApplyScroll(int entry, int code, int thumb)
         RowSetFromPosition(EntryOf(*row), mRecord, target);
     ReadRow(row);
     Touch();
+    mFrameRequest = 1;
     return 0;
+}
+
+int EditorParamPanel::TakeFrameRequest()
+{
+    int request = mFrameRequest;
+    mFrameRequest = 0;
+    return request;
 }
 
 int EditorParamPanel::ApplyCheck(int entry, int on)

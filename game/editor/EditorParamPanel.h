@@ -54,6 +54,9 @@ class EditorParamPanel
     int PressButton(int entry);
     // The row was left: its text shows the field again, and the entity is marked modified.
     int ApplyKillFocus(int entry);
+    // 1 once after a scroll edit or a new title: the game then runs one frame at once, so that the change
+    // shows while the scroll bar is still held.
+    int TakeFrameRequest();
 
   private:
     void BuildRows();
@@ -66,4 +69,5 @@ class EditorParamPanel
     void* mRecord = nullptr;
     char mTitle[kParamTitleSize] = {};
     std::vector<EditorParamRow> mRows;
+    int mFrameRequest = 0;
 };

@@ -610,7 +610,9 @@ int EditorWindow::Undo()
     if (mSelection.count != 1 || !mSelection.entries[0] || !mUndoTable || !mUndoSnapshot)
         return -1;
     VarDbRestore(mUndoTable, mUndoRecord, mUndoSnapshot);
-    Touch(mUndoEntity);
+    // The entity is back as it was selected: it is drawn so, but it is not marked changed, so saving the
+    // changed entities leaves its file alone.
+    EntSend(mUndoEntity, EntMsg::UpdateTransform);
     mParams.Refresh();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "EditLine.h"
 
+#include "D3dDraw.h"
+#include "D3dTexture.h"
 #include "I3dTexFile.h"
 #include "MenuDataPath.h"
 #include "MenuDraw.h"
@@ -17,6 +19,23 @@ constexpr int kLastTyped = 126;
 constexpr float kTextInset = 5.0f;
 constexpr float kTextRaise = 28.0f;
 constexpr float kCursorThickness = 1.5f;
+constexpr uint32_t kTexturedColor = 0xFFFFFFFFu;
+
+// The box or the cursor: its texture over the whole rectangle when one is set, else its colour.
+void DrawPart(I3dTexture texture, float left, float top, float right, float bottom, uint32_t color,
+              float alpha)
+{
+    if (texture < 0)
+    {
+        MenuDrawBox(left, top, right, bottom, 0.0f, MenuScaleAlpha(color, alpha));
+        return;
+    }
+    MenuSetPictureState(MenuScaleAlpha(kTexturedColor, alpha), 1);
+    D3dSetTexture(0, texture);
+    const float xy[4] = {left, top, right, bottom};
+    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    D3dDrawRectUv(xy, uv, 0.0f);
+}
 
 enum Key
 {
@@ -101,11 +120,11 @@ int EditLine::Render()
     mCursorWidth = font->GetTextWidthNarrow(before);
     float a = ScreenAlpha();
     float top = mPos.y - font->lineAdvance, bottom = mPos.y;
-    MenuDrawBox(mPos.x, top, mPos.x + mBoxWidth, bottom, 0.0f, MenuScaleAlpha(kEditLineBoxColor, a));
+    DrawPart(mBoxTexture, mPos.x, top, mPos.x + mBoxWidth, bottom, kEditLineBoxColor, a);
     if (mBlinkMs & kEditLineBlinkBit)
     {
         float cx = mPos.x + mCursorWidth + kTextInset;
-        MenuDrawBox(cx, top, cx + kCursorThickness, bottom, 0.0f, MenuScaleAlpha(kEditLineCursorColor, a));
+        DrawPart(mCursorTexture, cx, top, cx + kCursorThickness, bottom, kEditLineCursorColor, a);
     }
     font->color = MenuScaleAlpha(StateColor(0), a);
     font->DrawTextNarrow(mPos.x + kTextInset, mPos.y - kTextRaise, mBuffer);

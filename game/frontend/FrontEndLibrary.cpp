@@ -16,6 +16,7 @@
 #include "MenuChooseProfile.h"
 #include "MenuChooseStorage.h"
 #include "MenuCircuit.h"
+#include "MenuConfirm.h"
 #include "MenuConfirm2.h"
 #include "MenuControls.h"
 #include "MenuDeleteProfile.h"
@@ -90,8 +91,12 @@ const ScriptClassEntry kControlClasses[] = {
     {"Ctl3Model", Ctl3Model::Proc},
 };
 
-// The screens the start-up script registers once the game data loads.
+// The screens the scripts see: those of the way from the logos to the title, which the game registers at
+// start, then those the start-up script registers once the game data loads.
 const ScriptClassEntry kScreenClasses[] = {
+    {"MenuKx", MenuKx::Proc},
+    {"MenuSplashStart", MenuSplashStart::Proc},
+    {"MenuLoadingGame", MenuLoadingGame::Proc},
     {"MenuAttractor", MenuAttractor::Proc},
     {"MenuLoadingWorld", MenuLoadingWorld::Proc},
     {"MenuMain", MenuMain::Proc},
@@ -118,6 +123,7 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuSeasonOver", MenuSeasonOver::Proc},
     {"MenuGameRunning", MenuGameRunning::Proc},
     {"MenuInGame", MenuInGame::Proc},
+    {"MenuConfirm", MenuConfirm::Proc},
     {"MenuConfirm2", MenuConfirm2::Proc},
     {"MenuInsertController", MenuInsertController::Proc},
     {"MenuFinishOrder", MenuFinishOrder::Proc},
@@ -135,10 +141,11 @@ const ScriptClassEntry kScreenClasses[] = {
     {"MenuMovie", MenuMovie::Proc},
 };
 
-// The controls and screens of the way from the logos to the title, before the scripts register the rest.
-const EntClassProc kStartupControls[] = {StaticText::Proc,  StaticGraphic::Proc,   Frame::Proc,
-                                         Movie::Proc,       TextButton::Proc,      MenuKx::Proc,
-                                         MenuWarning::Proc, MenuLoadingGame::Proc, MenuSplashStart::Proc};
+// The screens and controls of the way from the logos to the title, before the scripts register the rest.
+// The title's prompt button waits for the start-up script, which runs before the title shows.
+const EntClassProc kStartupControls[] = {MenuKx::Proc,        MenuSplashStart::Proc, MenuLoadingGame::Proc,
+                                         MenuWarning::Proc,   MenuMovie::Proc,       StaticText::Proc,
+                                         StaticGraphic::Proc, Frame::Proc,           Movie::Proc};
 
 constexpr int kControlClassCount = (int)(sizeof(kControlClasses) / sizeof(kControlClasses[0]));
 constexpr int kScreenClassCount = (int)(sizeof(kScreenClasses) / sizeof(kScreenClasses[0]));

@@ -143,6 +143,11 @@ int Menu3Base::OnInput(SlInputEvent* e)
 {
     if (!mEnabled)
         return 0;
+    return OnInputAlways(e);
+}
+
+int Menu3Base::OnInputAlways(SlInputEvent* e)
+{
     ++mHandlerDepth;
     int answer = HandleEvent(e);
     return EndGuard() ? 0 : answer;

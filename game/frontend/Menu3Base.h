@@ -38,6 +38,10 @@ class Menu3Base : public Obj3Base
     void Enable() { mEnabled = 1; }
     void Disable() { mEnabled = 0; }
 
+    // A screen that replaces OnInput with this handles events also while disabled (under the developer
+    // overlay, say): HandleEvent with the screen kept alive until it returns.
+    int OnInputAlways(SlInputEvent* e);
+
     // For a control that hands an event straight to its screen: OnInput with the screen kept alive. 1 when
     // the screen, with all its controls, was destroyed meanwhile: the caller must return at once.
     int DeliverDirect(SlInputEvent* e);

@@ -16,5 +16,7 @@ class MenuConfirm2 : public MenuClassOf<MenuConfirm2>
 
     int OnCreate(Ent* node) override;
     int Update(float dt, int timeMs) override;
+    // Events reach the screen also while it is disabled.
+    int OnInput(SlInputEvent* e) override { return OnInputAlways(e); }
     int HandleEvent(SlInputEvent* e) override;
 };

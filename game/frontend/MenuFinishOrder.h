@@ -29,6 +29,8 @@ class MenuFinishOrder : public MenuClassOf<MenuFinishOrder>
 
     int OnCreate(Ent* node) override;
     int Render() override;
+    // Events reach the screen also while it is disabled.
+    int OnInput(SlInputEvent* e) override { return OnInputAlways(e); }
     int HandleEvent(SlInputEvent* e) override;
 
     // The rows of the race's racers by finishing place; rows holds kRacerSlots. A slot whose racer entity

@@ -12,5 +12,7 @@ class MenuGameRunning : public MenuClassOf<MenuGameRunning>
 
     int OnCreate(Ent* node) override;
     int Update(float dt, int timeMs) override;
+    // Events reach the screen also while it is disabled.
+    int OnInput(SlInputEvent* e) override { return OnInputAlways(e); }
     int HandleEvent(SlInputEvent* e) override;
 };

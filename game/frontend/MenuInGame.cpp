@@ -2,6 +2,7 @@
 
 #include "Game.h"
 #include "MenuFocus.h"
+#include "MenuOptions.h"
 #include "MenuPage.h"
 #include "RacePause.h"
 #include "ScreenParts.h"
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr const char* kOptionsMenu = "MenuOptions";
 constexpr const char* kConfirmMenu = "MenuConfirm2";
 constexpr int kRestartText = 160;
 constexpr float kFrameWidth = 184.0f;
@@ -25,12 +25,6 @@ void Confirm(int kind)
     GoToMenu(kConfirmMenu);
 }
 
-void OpenOptions()
-{
-    RaceSetOptionsFromPause(1);
-    if (Menu3Base* options = GoToMenu(kOptionsMenu))
-        options->SetSavedFocus(-1);
-}
 } // namespace
 
 int MenuInGame::OnCreate(Ent* node)
@@ -92,7 +86,7 @@ int MenuInGame::HandleEvent(SlInputEvent* e)
         ResumeRace();
         return 0;
     case INGAME_OPTIONS:
-        OpenOptions();
+        MenuOptionsOpenFromPause();
         return 0;
     case INGAME_QUIT:
         Confirm(RACE_CONFIRM_QUIT);

@@ -21,6 +21,8 @@ class MenuInGame : public MenuClassOf<MenuInGame>
 
     int OnCreate(Ent* node) override;
     int Update(float dt, int timeMs) override;
+    // Events reach the screen also while it is disabled.
+    int OnInput(SlInputEvent* e) override { return OnInputAlways(e); }
     int HandleEvent(SlInputEvent* e) override;
     // Back to the race, with the race's volumes restored.
     void ResumeRace();

@@ -15,6 +15,8 @@ class MenuInsertController : public MenuClassOf<MenuInsertController>
 
     int OnCreate(Ent* node) override;
     int Update(float dt, int timeMs) override;
+    // Events reach the screen also while it is disabled.
+    int OnInput(SlInputEvent* e) override { return OnInputAlways(e); }
     int HandleEvent(SlInputEvent*) override { return 1; }
     void Resume();
 

@@ -80,6 +80,13 @@ void MenuOptionsOpenedFromMain()
     gSavedFocus = -1;
 }
 
+void MenuOptionsOpenFromPause()
+{
+    RaceSetOptionsFromPause(1);
+    gSavedFocus = -1;
+    GoToMenu(MenuOptions::kClassName);
+}
+
 const char* MenuOptionsRightImage()
 {
     return RaceOptionsFromPause() ? nullptr : kMenuRightImage;

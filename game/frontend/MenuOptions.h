@@ -18,6 +18,9 @@ class MenuOptions : public MenuClassOf<MenuOptions>
 
 // The main menu opens the options: not from the pause menu (RaceSetOptionsFromPause), the focus on "Video".
 void MenuOptionsOpenedFromMain();
+// The pause menu opens the options: the pause flag set and the remembered entry forgotten before the screen
+// is built, so that it opens on its first entry rather than the one last left from the main menu.
+void MenuOptionsOpenFromPause();
 // The right-hand picture of the option screens: none while the pause menu opened them, so that the race
 // stays visible.
 const char* MenuOptionsRightImage();

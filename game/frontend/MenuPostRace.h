@@ -14,6 +14,8 @@ class MenuPostRace : public MenuClassOf<MenuPostRace>
     static constexpr char kClassName[] = "MenuPostRace";
 
     int OnCreate(Ent* node) override;
+    // Events reach the screen also while it is disabled.
+    int OnInput(SlInputEvent* e) override { return OnInputAlways(e); }
     int HandleEvent(SlInputEvent* e) override;
 
     // The result text of slot (the first local player) in a race of racers racers, cut to size.

@@ -29,6 +29,8 @@ class MenuRaceIntro : public MenuClassOf<MenuRaceIntro>
     int OnCreate(Ent* node) override;
     int Update(float dt, int timeMs) override;
     int Render() override;
+    // Events reach the screen also while it is disabled.
+    int OnInput(SlInputEvent* e) override { return OnInputAlways(e); }
     int HandleEvent(SlInputEvent* e) override;
 
     // The game mode's page sequence, ended by kRaceIntroSequenceEnd; an unknown mode gets {0, end}.

@@ -13,6 +13,8 @@ class MenuSeasonOver : public MenuClassOf<MenuSeasonOver>
     static constexpr char kClassName[] = "MenuSeasonOver";
 
     int OnCreate(Ent* node) override;
+    // Events reach the screen also while it is disabled.
+    int OnInput(SlInputEvent* e) override { return OnInputAlways(e); }
     int HandleEvent(SlInputEvent* e) override;
 
     char16_t mText[kSeasonOverTextSize] = {};

@@ -20,6 +20,7 @@
 #include "SlLog.h"
 #include "SlRand.h"
 #include "SurfaceTable.h"
+#include "TweakCursor.h"
 #include "VarDb.h"
 #include "Waypoint.h"
 
@@ -107,6 +108,9 @@ int Buggy1::ClsInit(const char* dataFolder, int count)
     EntClassOf::ClsInit(dataFolder, count);
     VarDbFree(gTuningTable);
     gTuningTable = MowerTuningCreateTable();
+    // The developer keys tune the class-wide values the table points at.
+    gTweakCursor.SetTable(gTuningTable);
+    gTweakCursor.SetTarget(nullptr);
     if (!gReferencesHeld)
     {
         PhysWorld::Acquire();
@@ -149,6 +153,7 @@ int Buggy1::ClsReset()
 
 void Buggy1::ClsShutdown()
 {
+    gTweakCursor.SetTable(nullptr);
     VarDbFree(gTuningTable);
     gTuningTable = nullptr;
     MowerSoundsRelease();

@@ -167,10 +167,15 @@ void Buggy1::UpdateLanding()
 void Buggy1::UpdateSprays()
 {
     const int dust = !mProfile || mProfile->mDrawDust;
-    for (Ent* spray : mSprays)
-        MowerSpraySet(spray, "rate", 0);
     if (!dust)
+    {
+        for (Ent* spray : mSprays)
+            MowerSpraySet(spray, "rate", 0);
         return;
+    }
+    // The smoke trail keeps its last rate while the wheel is off the ground: a hop does not cut it off.
+    MowerSpraySet(mSprays[MOWER_SPRAY_LEFT_CLODS], "rate", 0);
+    MowerSpraySet(mSprays[MOWER_SPRAY_RIGHT_CLODS], "rate", 0);
     PhysObject* rl = mWheels[MOWER_WHEEL_RL];
     PhysObject* rr = mWheels[MOWER_WHEEL_RR];
     if (rr && rr->mTouched)

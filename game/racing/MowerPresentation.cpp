@@ -6,12 +6,20 @@
 namespace
 {
 constexpr float kRumbleSpeedFloor = 25.0f;
+constexpr float kRumbleSpeedTop = 50.0f;
 constexpr float kRumbleSpeedSlope = 0.04f;
 constexpr float kRumbleLowGain = 0.1f;
 constexpr float kRumbleHighBase = 0.01f;
 constexpr float kRumbleHighGain = 0.19f;
 constexpr float kRumbleGridLow = 0.9f;
 constexpr float kRumbleGridHigh = 0.2f;
+// The speed term: nothing up to 25 m/s, then 0.04 for each m/s of the whole speed up to 50 m/s, and 1 above.
+float RumbleSpeedTerm(float speed)
+{
+    if (!(speed > kRumbleSpeedFloor))
+        return 0.0f;
+    return speed <= kRumbleSpeedTop ? speed * kRumbleSpeedSlope : 1.0f;
+}
 } // namespace
 
 MowerEngineTone MowerEngineToneFor(float throttle)
@@ -21,7 +29,6 @@ MowerEngineTone MowerEngineToneFor(float throttle)
             t * kMowerEngineRateGain + kMowerEngineRateBase};
 }
 
-// The speed term rises evenly from 25 to 50 m/s and stays full above.
 int MowerRumbleFor(const MowerRumbleInput& in, float* low, float* high)
 {
     if (!in.vibrationOn)
@@ -31,8 +38,7 @@ int MowerRumbleFor(const MowerRumbleInput& in, float* low, float* high)
     }
     if (in.engineRunning)
     {
-        float s = std::clamp((in.speed - kRumbleSpeedFloor) * kRumbleSpeedSlope, 0.0f, 1.0f);
-        *low = s * kRumbleLowGain;
+        *low = RumbleSpeedTerm(in.speed) * kRumbleLowGain;
         *high = std::fabs(in.throttle) * kRumbleHighGain + kRumbleHighBase;
         return 1;
     }

@@ -71,6 +71,7 @@ void PhysNearCallback(void* data, dGeomID o1, dGeomID o2)
     PhysWorld* world = static_cast<PhysWorld*>(data);
     PhysObject* p = static_cast<PhysObject*>(dGeomGetData(o1));
     PhysObject* q = static_cast<PhysObject*>(dGeomGetData(o2));
+    ++world->mCandidates;
     if (!p || !q || p == q || !BitsMeetBothWays(o1, o2))
         return;
     if (p->mGroup && p->mGroup == q->mGroup)
@@ -78,6 +79,7 @@ void PhysNearCallback(void* data, dGeomID o1, dGeomID o2)
     if (!EitherEnabled(p, q))
         return;
     dContact contacts[kPhysMaxContacts] = {};
+    ++world->mClsnTests;
     int n = dCollide(o1, o2, kPhysMaxContacts, &contacts[0].geom, sizeof(dContact));
     if (n <= 0)
         return;

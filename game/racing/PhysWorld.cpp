@@ -159,6 +159,8 @@ void PhysWorld::Collide()
 {
     mFrictionPairs = 0;
     mBouncePairs = 0;
+    mCandidates = 0;
+    mClsnTests = 0;
     dSpaceCollide(mSpace, this, PhysNearCallback);
 }
 

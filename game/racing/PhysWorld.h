@@ -54,6 +54,10 @@ class PhysWorld
     float mMassReadScale = 1.0f;
     int32_t mFrictionPairs = 0;
     int32_t mBouncePairs = 0;
+    // Pairs of the last collision pass that the space handed the near callback, and of those the pairs
+    // that were tested for contacts (the others belong to one group, sleep or refuse each other's bits).
+    int32_t mCandidates = 0;
+    int32_t mClsnTests = 0;
 
   private:
     PhysWorld();

@@ -43,7 +43,13 @@ void PairCounts(int* friction, int* bounce)
     *bounce = gWorld ? gWorld->mBouncePairs : 0;
 }
 
-const WorldPhysics kPhysics = {Acquire, Release, Collide, Step, PairCounts};
+void TestCounts(int* candidates, int* tests)
+{
+    *candidates = gWorld ? gWorld->mCandidates : 0;
+    *tests = gWorld ? gWorld->mClsnTests : 0;
+}
+
+const WorldPhysics kPhysics = {Acquire, Release, Collide, Step, PairCounts, TestCounts};
 } // namespace
 
 const WorldPhysics* RacingPhysics()

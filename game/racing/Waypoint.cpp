@@ -38,7 +38,7 @@ void Waypoint::DeclareProperties(VarDb* db)
     VarDbAddLabel(db, "Orientation and Size:");
     VarDbAddFloat(db, "size", EntFieldOffset(&Waypoint::mSize), 0, 0.1f, 40, kPropertyFlags);
     VarDbAddInt(db, "colorIdx", EntFieldOffset(&Waypoint::mColorIdx), 0, 0, kWaypointColours - 1,
-                kPropertyFlags);
+                kPropertyFlags | VAR_FLAG_HELD);
     VarDbAddFloat(db, "heading", EntFieldOffset(&Waypoint::mHeading), 0, -6.2831f, 6.2831f, kPropertyFlags);
     VarDbAddLabel(db, "Links:");
     const intptr_t links = EntFieldOffset(&Waypoint::mLinkNames);

@@ -32,7 +32,8 @@ void ArticuModel::DeclareProperties(VarDb* db)
     for (int i = 0; i < 2; ++i)
     {
         VarDbAddString(db, names[i][0], NodeField(i, offsetof(ArticuNode, name)), kEntNameSize, "!", kFlags);
-        VarDbAddInt(db, names[i][1], NodeField(i, offsetof(ArticuNode, axis)), 0, 0, 2, kFlags);
+        VarDbAddInt(db, names[i][1], NodeField(i, offsetof(ArticuNode, axis)), 0, 0, 2,
+                    kFlags | VAR_FLAG_HELD);
         VarDbAddFloat(db, names[i][2], NodeField(i, offsetof(ArticuNode, rate)), 1.0f, 0.0f, 3.0f, kFlags);
     }
     VarDbAddString(db, "material0Name", MaterialField(offsetof(ArticuMaterial, name)), kEntNameSize, "!",

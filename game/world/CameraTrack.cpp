@@ -12,6 +12,7 @@
 #include "SlInput.h"
 #include "SlLog.h"
 #include "SlText.h"
+#include "VarDb.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -106,6 +107,7 @@ int CameraTrack::LoadProperties(const char* path, EntLoadInfo* info)
     memcpy(section, mName, sizeof section);
     int loaded = path ? SlTextLoad(path) : 1;
     VarDbLoad(mProperties, nullptr, section, this);
+    VarDbHoldToRanges(mProperties, this, section);
     SlTextSetSection(section);
     ReadKeys();
     if (loaded == 0)

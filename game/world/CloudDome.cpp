@@ -92,8 +92,8 @@ void CloudDome::DeclareProperties(VarDb* db)
     VarDbAddFloat(db, "tileFactor", EntFieldOffset(&CloudDome::mTileFactor), 0.0f, 1.0f, 10.0f, kFlags);
     VarDbAddFloat(db, "xRate", EntFieldOffset(&CloudDome::mXRate), 0.0f, 0.01f, 1.0f, kFlags);
     VarDbAddFloat(db, "yawRate", EntFieldOffset(&CloudDome::mYawRate), 0.0f, 0.01f, 1.0f, kFlags);
-    VarDbAddInt(db, "mLatSegs", EntFieldOffset(&CloudDome::mLatSegs), 8, 4, 16, kFlags);
-    VarDbAddInt(db, "mLonSegs", EntFieldOffset(&CloudDome::mLonSegs), 16, 8, 32, kFlags);
+    VarDbAddInt(db, "mLatSegs", EntFieldOffset(&CloudDome::mLatSegs), 8, 4, 16, kFlags | VAR_FLAG_HELD);
+    VarDbAddInt(db, "mLonSegs", EntFieldOffset(&CloudDome::mLonSegs), 16, 8, 32, kFlags | VAR_FLAG_HELD);
     VarDbAddString(db, "texture", EntFieldOffset(&CloudDome::mTextureName), SL_PATH_SIZE, kDefaultName,
                    kFlags);
     VarDbAddBool(db, "fogOverride", EntFieldOffset(&CloudDome::mFogOverride), 0, kFlags);

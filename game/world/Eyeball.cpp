@@ -136,6 +136,7 @@ int Eyeball::Answer(unsigned msg, void* p, void* q)
         char section[kEntNameSize];
         memcpy(section, mName, sizeof section);
         VarDbLoad(gProperties, static_cast<const char*>(p), section, this);
+        VarDbHoldToRanges(gProperties, this, section);
         if (q)
             static_cast<EntLoadInfo*>(q)->status = 0;
         return 1;

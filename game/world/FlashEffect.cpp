@@ -45,7 +45,7 @@ void FlashEffect::DeclareProperties(VarDb* db)
     VarDbAddFloat(db, "flashRadMin", EntFieldOffset(&F::mRadMin), 0.0f, 0.0f, 100.0f, kFlags);
     VarDbAddFloat(db, "flashRadMax", EntFieldOffset(&F::mRadMax), 0.0f, 0.0f, 100.0f, kFlags);
     VarDbAddFloat(db, "rate", EntFieldOffset(&F::mRate), 0.0f, 0.0f, 100.0f, kFlags);
-    VarDbAddInt(db, "maxFlashes", EntFieldOffset(&F::mMaxFlashes), 0, 1, 100, kFlags);
+    VarDbAddInt(db, "maxFlashes", EntFieldOffset(&F::mMaxFlashes), 0, 1, 100, kFlags | VAR_FLAG_HELD);
     VarDbAddArgb(db, "color", EntFieldOffset(&F::mColor), 0xffffffff, kFlags);
 }
 

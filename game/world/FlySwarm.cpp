@@ -70,11 +70,11 @@ void FlySwarm::DeclareProperties(VarDb* db)
     VarDbAddFloat(db, "minY", EntFieldOffset(&F::mMinY), 0.0f, 0.0f, 100.0f, kFlags);
     VarDbAddFloat(db, "maxY", EntFieldOffset(&F::mMaxY), 0.0f, 0.0f, 100.0f, kFlags);
     VarDbAddFloat(db, "radius", EntFieldOffset(&F::mRadius), 0.0f, 0.0f, 40.0f, kFlags);
-    VarDbAddInt(db, "numFlies", EntFieldOffset(&F::mNumFlies), 0, 1, 400, kFlags);
+    VarDbAddInt(db, "numFlies", EntFieldOffset(&F::mNumFlies), 0, 1, 400, kFlags | VAR_FLAG_HELD);
     VarDbAddFloat(db, "size", EntFieldOffset(&F::mSize), 0.0f, 0.0f, 0.1f, kFlags);
     VarDbAddFloat(db, "speed", EntFieldOffset(&F::mSpeed), 0.0f, 0.0f, 10.0f, kFlags);
     VarDbAddFloat(db, "updatePerSec", EntFieldOffset(&F::mPerSec), 0.0f, 0.1f, 20.0f, kFlags);
-    VarDbAddInt(db, "numGlowing", EntFieldOffset(&F::mNumGlowing), 0, 1, 400, kFlags);
+    VarDbAddInt(db, "numGlowing", EntFieldOffset(&F::mNumGlowing), 0, 1, 400, kFlags | VAR_FLAG_HELD);
     VarDbAddFloat(db, "glowRefresh", EntFieldOffset(&F::mGlowRefresh), 0.0f, 1.0f, 400.0f, kFlags);
 }
 

@@ -18,6 +18,7 @@
 #include "FlySwarm.h"
 #include "ForceEmitter.h"
 #include "GameCameras.h"
+#include "GameScenery.h"
 #include "GrassPatch.h"
 #include "HudGearShift.h"
 #include "HudLapInfo.h"
@@ -156,6 +157,16 @@ int PauseCamera(Ent* e)
 
 const GameCameras kCameras = {RegisterStartupCameras, DirectorSetTarget, SetWaypoint, PauseCamera};
 
+void ShowClouds(int on)
+{
+    if (on)
+        CloudDome::Info().flags |= ENT_CLASS_RENDER;
+    else
+        CloudDome::Info().flags &= ~ENT_CLASS_RENDER;
+}
+
+const GameScenery kScenery = {ShowClouds};
+
 int gClassesAdded = 0;
 } // namespace
 
@@ -164,6 +175,7 @@ void GameInstallLibraries()
     WorldSetPhysics(RacingPhysics());
     GameSetRacing(RacingGameData());
     GameSetCameras(&kCameras);
+    GameSetScenery(&kScenery);
     Camera::SetKeyPathFinder(CameraTrack::FindPath);
     if (gClassesAdded)
         return;
@@ -176,6 +188,7 @@ void GameRemoveLibraries()
     WorldSetPhysics(nullptr);
     GameSetRacing(nullptr);
     GameSetCameras(nullptr);
+    GameSetScenery(nullptr);
     Camera::SetKeyPathFinder(nullptr);
     ScriptClassTableClear();
     gClassesAdded = 0;

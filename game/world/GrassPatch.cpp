@@ -84,7 +84,7 @@ void DeclareLayer(VarDb* db, int k)
     VarDbAddFloat(db, name("uRight"), base + offsetof(GrassLayer, uRight), 0.0f, 0.0f, 1.0f, kFlags);
     VarDbAddFloat(db, name("minHeight"), base + offsetof(GrassLayer, minHeight), 0.0f, 0.0f, 10.0f, kFlags);
     VarDbAddFloat(db, name("maxHeight"), base + offsetof(GrassLayer, maxHeight), 0.0f, 0.0f, 10.0f, kFlags);
-    VarDbAddInt(db, name("density"), base + offsetof(GrassLayer, density), 0, 0, 10, kFlags);
+    VarDbAddInt(db, name("density"), base + offsetof(GrassLayer, density), 0, 0, 10, kFlags | VAR_FLAG_HELD);
     VarDbAddInt(db, name("type"), base + offsetof(GrassLayer, type), 0, 0, 10, kFlags);
     VarDbAddFloat(db, name("yOffset"), base + offsetof(GrassLayer, yOffset), 0.0f, 0.0f, 1.0f, kFlags);
     VarDbAddBool(db, name("flip90"), base + offsetof(GrassLayer, flip90), 0, kFlags);

@@ -44,8 +44,8 @@ void LocalRain::DeclareProperties(VarDb* db)
     VarDbAddFloat(db, "tileFactor", EntFieldOffset(&LocalRain::mTileFactor), 0.0f, 1.0f, 10.0f, kFlags);
     VarDbAddFloat(db, "rate", EntFieldOffset(&LocalRain::mRate), 0.0f, 0.1f, 5.0f, kFlags);
     VarDbAddFloat(db, "yawRate", EntFieldOffset(&LocalRain::mYawRate), 0.0f, 0.01f, 1.0f, kFlags);
-    VarDbAddInt(db, "mLatSegs", EntFieldOffset(&LocalRain::mLatSegs), 8, 4, 16, kFlags);
-    VarDbAddInt(db, "mLonSegs", EntFieldOffset(&LocalRain::mLonSegs), 16, 8, 32, kFlags);
+    VarDbAddInt(db, "mLatSegs", EntFieldOffset(&LocalRain::mLatSegs), 8, 4, 16, kFlags | VAR_FLAG_HELD);
+    VarDbAddInt(db, "mLonSegs", EntFieldOffset(&LocalRain::mLonSegs), 16, 8, 32, kFlags | VAR_FLAG_HELD);
     VarDbAddString(db, "texture", EntFieldOffset(&LocalRain::mTextureName), SL_PATH_SIZE, kDefaultName,
                    kFlags);
     VarDbAddBool(db, "fogEnable", EntFieldOffset(&LocalRain::mFogEnable), 0, kFlags);

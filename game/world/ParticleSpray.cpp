@@ -35,7 +35,7 @@ void AddFloat(VarDb* db, const char* key, intptr_t offset, float min, float max)
 void ParticleSpray::DeclareProperties(VarDb* db)
 {
     using S = ParticleSpray;
-    VarDbAddInt(db, "maxParticles", EntFieldOffset(&S::mMaxParticles), 0, 10, 500, kFlags);
+    VarDbAddInt(db, "maxParticles", EntFieldOffset(&S::mMaxParticles), 0, 10, 500, kFlags | VAR_FLAG_HELD);
     AddFloat(db, "x", EntFieldOffset(&S::mPos) + 0, 0.0f, 4000.0f);
     AddFloat(db, "y", EntFieldOffset(&S::mPos) + 4, 0.0f, 4000.0f);
     AddFloat(db, "z", EntFieldOffset(&S::mPos) + 8, 0.0f, 4000.0f);

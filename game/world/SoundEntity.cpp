@@ -123,8 +123,8 @@ void IntervalSound::DeclareProperties(VarDb* db)
     VarDbAddFloat(db, "volume", EntFieldOffset(&IntervalSound::mVolume), 0.0f, 0.0f, 1.0f, kFlags);
     VarDbAddFloat(db, "cutoff", EntFieldOffset(&IntervalSound::mCutoff), 0.0f, 2.0f, 1000.0f, kFlags);
     VarDbAddFloat(db, "saturation", EntFieldOffset(&IntervalSound::mSaturation), 0.0f, 2.0f, 1000.0f, kFlags);
-    VarDbAddInt(db, "loopMin", EntFieldOffset(&IntervalSound::mLoopMin), 0, 1, 20, kFlags);
-    VarDbAddInt(db, "loopMax", EntFieldOffset(&IntervalSound::mLoopMax), 0, 1, 20, kFlags);
+    VarDbAddInt(db, "loopMin", EntFieldOffset(&IntervalSound::mLoopMin), 0, 1, 20, kFlags | VAR_FLAG_HELD);
+    VarDbAddInt(db, "loopMax", EntFieldOffset(&IntervalSound::mLoopMax), 0, 1, 20, kFlags | VAR_FLAG_HELD);
     VarDbAddFloat(db, "delayMin", EntFieldOffset(&IntervalSound::mDelayMin), 0.0f, 0.2f, 100.0f, kFlags);
     VarDbAddFloat(db, "delayMax", EntFieldOffset(&IntervalSound::mDelayMax), 0.0f, 0.2f, 100.0f, kFlags);
 }

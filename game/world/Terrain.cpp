@@ -9,6 +9,7 @@
 #include "TerrainQuery.h"
 #include "TerrainRender.h"
 #include "TerrainSetup.h"
+#include "Water.h"
 #include <cstring>
 
 namespace
@@ -21,6 +22,7 @@ int gGridUsers = 0;
 
 void FreeClassGrid()
 {
+    WaterForgetGrid(gGrid);
     TerReleaseTexture(&gGrid->detailTexture);
     TerReleaseTexture(&gGrid->baseTexture);
     TerReleasePatchTextures(gGrid);

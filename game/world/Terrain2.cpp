@@ -11,6 +11,7 @@
 #include "TerrainQuery.h"
 #include "TerrainRender.h"
 #include "TerrainSetup.h"
+#include "Water.h"
 
 namespace
 {
@@ -42,6 +43,7 @@ Terrain2::~Terrain2()
     DestroyPhysics();
     if (mGrid)
     {
+        WaterForgetGrid(mGrid);
         TerReleaseTexture(&mGrid->detailTexture);
         TerReleaseTexture(&mGrid->baseTexture);
         TerReleasePatchTextures(mGrid);

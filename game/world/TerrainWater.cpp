@@ -335,8 +335,9 @@ int TerCreateWaterMesh(TerrainGrid* grid)
 {
     if (!grid)
         return -1;
+    // Managed, and rewritten whole every frame: a default-pool mesh would keep a lost device from its reset.
     if (!grid->waterMesh)
-        grid->waterMesh = D3dVbCreate(D3D_BUFFER_DYNAMIC, VTX_FORMAT_MODEL, kTerWaterVertices);
+        grid->waterMesh = D3dVbCreate(D3D_BUFFER_STATIC, VTX_FORMAT_MODEL, kTerWaterVertices);
     if (!grid->waterIbFine)
         grid->waterIbFine = TileIndices(1);
     if (!grid->waterIbCoarse)

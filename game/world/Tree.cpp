@@ -176,7 +176,8 @@ void Tree::DeclareProperties(VarDb* db)
     VarDbAddFloat(db, "yaw", EntFieldOffset(&Tree::mYaw), 0.0f, 0.0f, kTwoPi, kFlags);
     VarDbAddFloat(db, "pitch", EntFieldOffset(&Tree::mPitch), 0.0f, 0.0f, kTwoPi, kFlags);
     VarDbAddFloat(db, "roll", EntFieldOffset(&Tree::mRoll), 0.0f, 0.0f, kTwoPi, kFlags);
-    VarDbAddInt(db, "modelId", EntFieldOffset(&Tree::mModelId), 0, 0, kTreeModels - 1, kFlags);
+    VarDbAddInt(db, "modelId", EntFieldOffset(&Tree::mModelId), 0, 0, kTreeModels - 1,
+                kFlags | VAR_FLAG_HELD);
 }
 
 const TreeModelEntry* Tree::Model() const

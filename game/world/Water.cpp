@@ -81,7 +81,8 @@ void Water::DeclareProperties(VarDb* db)
     VarDbAddColor4f(db, "specular", EntFieldOffset(&Water::mSpecular), 0xFFFFFFFF, kFlags);
     VarDbAddFloat(db, "shininess", EntFieldOffset(&Water::mShininess), 0.0f, 1.0f, 100.0f, kFlags);
     VarDbAddColor4f(db, "emissive", EntFieldOffset(&Water::mEmissive), 0xFFFFFFFF, kFlags);
-    VarDbAddInt(db, "numCausticTex", EntFieldOffset(&Water::mNumCausticTex), 0, 0, 32, kFlags);
+    VarDbAddInt(db, "numCausticTex", EntFieldOffset(&Water::mNumCausticTex), 0, 0, 32,
+                kFlags | VAR_FLAG_HELD);
 }
 
 Water::~Water()
@@ -180,6 +181,12 @@ int Water::CurrentCaustic() const
     if (mNumCausticTex <= 0 || mCausticFrame < 0 || mCausticFrame >= kWaterMaxCaustics)
         return -1;
     return mCaustics[mCausticFrame];
+}
+
+void WaterForgetGrid(const TerrainGrid* grid)
+{
+    if (grid && gGrid == grid)
+        gGrid = nullptr;
 }
 
 TerrainGrid* Water::Grid() const

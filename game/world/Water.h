@@ -74,3 +74,7 @@ class Water : public EntClassOf<Water, Obj3Base>
     void ApplySettings();
     int FreeAll();
 };
+
+// A terrain frees its grid: the water forgets it when it is the one it draws on, so that nothing reaches the
+// freed grid (a terrain the editor deletes goes before the water).
+void WaterForgetGrid(const TerrainGrid* grid);

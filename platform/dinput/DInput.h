@@ -329,6 +329,17 @@ struct DICONSTANTFORCE
     LONG lMagnitude;
 };
 
+// One effect of an effect file; the description lives only for the callback.
+struct DIFILEEFFECT
+{
+    DWORD dwSize;
+    GUID GuidEffect;
+    const DIEFFECT* lpDiEffect;
+    CHAR szFriendlyName[MAX_PATH];
+};
+
+typedef BOOL(CALLBACK* LPDIENUMEFFECTSINFILECALLBACK)(const DIFILEEFFECT* effect, void* ref);
+
 typedef BOOL(CALLBACK* LPDIENUMDEVICESCALLBACK)(const DIDEVICEINSTANCE* instance, void* ref);
 
 struct IDirectInputEffect
@@ -358,6 +369,13 @@ struct IDirectInputDevice8
     virtual HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags) = 0;
     virtual HRESULT CreateEffect(REFGUID effect, const DIEFFECT* params, IDirectInputEffect** out,
                                  void* outer) = 0;
+    // Calls back once for each effect of the file, in file order, until the callback answers DIENUM_STOP.
+    // The stand-in's effect files are text: one constant force a line, "name magnitude x y milliseconds"
+    // (direction over the X and Y axes; milliseconds -1 for no end); blank lines and lines starting with
+    // ';' or '#' are skipped, and so is a line that does not read so. DIERR_NOTFOUND when the file cannot
+    // be read.
+    virtual HRESULT EnumEffectsInFile(const char* fileName, LPDIENUMEFFECTSINFILECALLBACK callback, void* ref,
+                                      DWORD flags) = 0;
     virtual HRESULT Poll() = 0;
 
   protected:

@@ -1,5 +1,8 @@
 #include "DInputDevice.h"
 
+#include <cstdio>
+#include <cstring>
+
 DInputDevice::DInputDevice(DInputObject* owner, const DIDATAFORMAT* format)
     : mOwner(owner), mExpectedFormat(format)
 {
@@ -126,6 +129,67 @@ HRESULT DInputDevice::CreateEffect(REFGUID, const DIEFFECT*, IDirectInputEffect*
     if (out)
         *out = nullptr;
     return DIERR_UNSUPPORTED;
+}
+
+namespace
+{
+// One line of an effect file into the effect's description; 0 when it does not read as one.
+int ReadEffectLine(const char* line, DIFILEEFFECT* out, DIEFFECT* params, DICONSTANTFORCE* force,
+                   LONG* direction)
+{
+    char name[MAX_PATH];
+    long magnitude = 0, x = 0, y = 0, ms = 0;
+    char rest = 0;
+    if (sscanf(line, " %259s %ld %ld %ld %ld %c", name, &magnitude, &x, &y, &ms, &rest) != 5)
+        return 0;
+    if (name[0] == ';' || name[0] == '#' || ms < -1)
+        return 0;
+    memset(out, 0, sizeof(*out));
+    memset(params, 0, sizeof(*params));
+    out->dwSize = sizeof(*out);
+    out->GuidEffect = GUID_ConstantForce;
+    out->lpDiEffect = params;
+    snprintf(out->szFriendlyName, sizeof(out->szFriendlyName), "%s", name);
+    force->lMagnitude = (LONG)magnitude;
+    direction[0] = (LONG)x;
+    direction[1] = (LONG)y;
+    params->dwSize = sizeof(*params);
+    params->dwFlags = DIEFF_CARTESIAN | DIEFF_OBJECTOFFSETS;
+    params->dwDuration = ms < 0 ? INFINITE : (DWORD)ms * 1000u;
+    params->dwGain = DI_FFNOMINALMAX;
+    params->dwTriggerButton = 0xFFFFFFFFu;
+    params->cAxes = 2;
+    params->rglDirection = direction;
+    params->cbTypeSpecificParams = sizeof(*force);
+    params->lpvTypeSpecificParams = force;
+    return 1;
+}
+} // namespace
+
+HRESULT DInputDevice::EnumEffectsInFile(const char* fileName, LPDIENUMEFFECTSINFILECALLBACK callback,
+                                        void* ref, DWORD)
+{
+    if (!fileName || !callback)
+        return DIERR_INVALIDPARAM;
+    FILE* file = fopen(fileName, "r");
+    if (!file)
+        return DIERR_NOTFOUND;
+    char line[512];
+    DWORD axes[2] = {DIJOFS_X, DIJOFS_Y};
+    while (fgets(line, sizeof line, file))
+    {
+        DIFILEEFFECT effect;
+        DIEFFECT params;
+        DICONSTANTFORCE force;
+        LONG direction[2];
+        if (!ReadEffectLine(line, &effect, &params, &force, direction))
+            continue;
+        params.rgdwAxes = axes;
+        if (callback(&effect, ref) == DIENUM_STOP)
+            break;
+    }
+    fclose(file);
+    return DI_OK;
 }
 
 HRESULT DInputDevice::Poll()

@@ -23,6 +23,8 @@ struct DInputDevice : IDirectInputDevice8
     HRESULT GetDeviceData(DWORD itemSize, DIDEVICEOBJECTDATA* data, DWORD* count, DWORD flags) override;
     HRESULT CreateEffect(REFGUID effect, const DIEFFECT* params, IDirectInputEffect** out,
                          void* outer) override;
+    HRESULT EnumEffectsInFile(const char* fileName, LPDIENUMEFFECTSINFILECALLBACK callback, void* ref,
+                              DWORD flags) override;
     HRESULT Poll() override;
 
     // Called with the event lock held, for keyboard and mouse events.

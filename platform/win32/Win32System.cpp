@@ -8,10 +8,12 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/sysinfo.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +36,30 @@ std::map<pid_t, DWORD>& ExitCodes()
 {
     static std::map<pid_t, DWORD> codes;
     return codes;
+}
+
+// The children started here and not yet waited for. A process handle closed while its child runs hands the
+// child to a reaper of its own, as Windows lets a closed process run on and leaves nothing behind.
+std::set<pid_t>& Running()
+{
+    static std::set<pid_t> running;
+    return running;
+}
+
+void ReapLater(pid_t pid)
+{
+    int status;
+    if (waitpid(pid, &status, WNOHANG) != 0)
+        return;
+    std::thread(
+        [pid]
+        {
+            int st;
+            while (waitpid(pid, &st, 0) < 0 && errno == EINTR)
+            {
+            }
+        })
+        .detach();
 }
 
 std::vector<Module>& Modules()
@@ -314,16 +340,16 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, yes, (type & MB_YESNO) ? "Yes" : "OK"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, no, (type & MB_YESNO) ? "No" : "Cancel"},
     };
-    SDL_MessageBoxData data = {SDL_MESSAGEBOX_INFORMATION, (SDL_Window*)Win32NativeWindow(owner), title, body, 2,
-                               buttons, nullptr};
+    SDL_MessageBoxData data = {
+        SDL_MESSAGEBOX_INFORMATION, (SDL_Window*)Win32NativeWindow(owner), title, body, 2, buttons, nullptr};
     int pressed = yes;
     if (SDL_ShowMessageBox(&data, &pressed) != 0)
         fprintf(stderr, "%s: %s\n", title, body);
     return pressed < 0 ? no : pressed;
 }
 
-BOOL CreateProcess(LPCSTR application, LPSTR commandLine, void*, void*, BOOL, DWORD, void*, LPCSTR currentDirectory,
-                   STARTUPINFO*, PROCESS_INFORMATION* info)
+BOOL CreateProcess(LPCSTR application, LPSTR commandLine, void*, void*, BOOL, DWORD, void*,
+                   LPCSTR currentDirectory, STARTUPINFO*, PROCESS_INFORMATION* info)
 {
     std::vector<std::string> args = SplitCommandLine(commandLine ? commandLine : "");
     if (application)
@@ -343,6 +369,7 @@ BOOL CreateProcess(LPCSTR application, LPSTR commandLine, void*, void*, BOOL, DW
         gLastError = 2;
         return FALSE;
     }
+    Running().insert(pid);
     if (info)
     {
         info->hProcess = (HANDLE)(intptr_t)pid;
@@ -360,6 +387,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD)
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
             return WAIT_FAILED;
+    Running().erase(pid);
     ExitCodes()[pid] = WIFEXITED(status) ? (DWORD)WEXITSTATUS(status) : 1u;
     return WAIT_OBJECT_0;
 }
@@ -374,6 +402,9 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode)
 
 BOOL CloseHandle(HANDLE handle)
 {
-    ExitCodes().erase((pid_t)(intptr_t)handle);
+    pid_t pid = (pid_t)(intptr_t)handle;
+    ExitCodes().erase(pid);
+    if (Running().erase(pid))
+        ReapLater(pid);
     return TRUE;
 }

@@ -799,11 +799,12 @@ struct EntityWriter
         Key(&sections, "modelFile", model);
     }
 
-    // Smoke beside the camera platform, photo flashes over the start and flies round a tree.
+    // Smoke beside the camera platform, photo flashes over the start and flies round a tree. Under "Last",
+    // not in the static cell round their positions: the cells pass no update down, and the effects move.
     void Effects(float edge)
     {
         SampleCoursePoint smoke = Beside(SampleCourseAt(course, course.length / 4), -edge - kSmokeSetBack);
-        Line("Smoke", "ParticleSpray");
+        Line("Smoke", "ParticleSpray", "Last");
         Section("Smoke");
         Key(&sections, "x", Number(smoke.x, 2));
         Key(&sections, "y", Number(Ground(smoke.x, smoke.z) + 0.5f, 2));
@@ -821,7 +822,7 @@ struct EntityWriter
         Colour4(&sections, "colorVar", 0.05f, 0.05f, 0.05f, 0.1f);
 
         SampleCoursePoint start = Beside(SampleCourseAt(course, 0), edge + kFenceSetBack + 2);
-        Line("StartFlashes", "FlashEffect");
+        Line("StartFlashes", "FlashEffect", "Last");
         Section("StartFlashes");
         Key(&sections, "x", Number(start.x, 2));
         Key(&sections, "y", Number(Ground(start.x, start.z) + 1.5f, 2));
@@ -833,7 +834,7 @@ struct EntityWriter
             Key(&sections, kv[0], kv[1]);
 
         SampleCoursePoint tree = Beside(SampleCourseAt(course, kTreeSpacing / 2), -edge - kTreeSetBack);
-        Line("Flies", "FlySwarm");
+        Line("Flies", "FlySwarm", "Last");
         Section("Flies");
         Key(&sections, "x", Number(tree.x, 2));
         Key(&sections, "y", Number(Ground(tree.x, tree.z) + 1, 2));
@@ -845,10 +846,11 @@ struct EntityWriter
             Key(&sections, kv[0], kv[1]);
     }
 
-    // A cone the mowers can knock over, resting on the ground.
+    // A cone the mowers can knock over, resting on the ground; under "Last", where it is updated, so that its
+    // drawing follows its body.
     void LooseProp(const char* name, const char* model, const SampleCoursePoint& p)
     {
-        Line(name, "PhyTest");
+        Line(name, "PhyTest", "Last");
         Section(name);
         Key(&sections, "x", Number(p.x, 2));
         Key(&sections, "y", Number(Ground(p.x, p.z) + kLooseLift, 2));

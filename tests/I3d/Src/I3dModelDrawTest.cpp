@@ -1,4 +1,5 @@
 #include "I3dModelDraw.h"
+#include "D3dMaterial.h"
 #include "D3dStageState.h"
 #include "D3dTransform.h"
 #include "D3dVertexFormat.h"
@@ -175,6 +176,19 @@ TEST_F(ModelDrawTest, WholeModelFadesOverItsBand)
         ASSERT_FALSE(mDevice.materials.empty());
         EXPECT_NEAR(mDevice.materials.back().Diffuse.a, 0.8f * c.fade, 1e-5f);
         EXPECT_NEAR(mDevice.materials.back().Ambient.a, 0.4f * c.fade, 1e-5f);
+        // With the materials' alphas kept off the device, as the game keeps them, the fade still shows on
+        // the kept alpha (1 here), and the next material set sends the kept alpha again.
+        mDevice.Clear();
+        D3dSetMaterialDiffuse(D3dColorWhite);
+        D3dSetMaterialAmbient(D3dColorWhite);
+        D3dMaterialKeepAlpha = 1;
+        I3dModelDraw(m, &world);
+        ASSERT_FALSE(mDevice.materials.empty());
+        EXPECT_NEAR(mDevice.materials.back().Diffuse.a, c.fade, 1e-5f) << "kept alpha";
+        EXPECT_NEAR(mDevice.materials.back().Ambient.a, c.fade, 1e-5f) << "kept alpha";
+        D3dSetMaterialPower(1.0f);
+        EXPECT_FLOAT_EQ(mDevice.materials.back().Diffuse.a, 1.0f);
+        D3dMaterialKeepAlpha = 0;
     }
     EXPECT_EQ(m->materials[0].diffuse[3], 0.8f) << "the material's own alpha stays";
 }

@@ -136,6 +136,43 @@ TEST_F(ActionMapTest, RebindingReplacesAndTheNullCodeUnbinds)
     EXPECT_EQ(Codes(SL_KEYUP, kScanW), (std::vector<int>{}));
 }
 
+// The built-in set: the plain driving keys and switches, the Ctrl digits and letters, Alt+X to quit and
+// pad buttons 1 to 9; a key it does not name stays unbound, and the set's keys post their codes.
+TEST_F(ActionMapTest, TheDefaultsBindTheBuiltInSet)
+{
+    mMap.LoadDefaults();
+    const struct
+    {
+        int slot;
+        int code;
+    } cases[] = {
+        {kScanW, 1003},
+        {31, 1005},
+        {57, 1166},
+        {15, 1045},
+        {197, 1200},
+        {59, 1120},
+        {66, 1118},
+        {512 + 2, 1254},
+        {512 + 11, 1252},
+        {512 + 30, 1272},
+        {512 + 12, 1206},
+        {768 + 45, 1083},
+        {1024, 1013},
+        {1024 + 8, 1083},
+        {21, kActionMapUnbound},
+        {1024 + 9, kActionMapUnbound},
+        {768 + kScanW, kActionMapUnbound},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mMap.GetCode(c.slot), c.code) << "slot " << c.slot;
+    // 26 plain keys, 10 digits, 26 letters and 10 more in the Ctrl layer, Alt+X, 9 pad buttons.
+    EXPECT_EQ(BoundSlots(), 26 + 10 + 26 + 8 + 1 + 9);
+    EXPECT_EQ(Codes(SL_KEYDOWN, kScanW), (std::vector<int>{1003}));
+    SlKeySetState(kRightAlt, 1);
+    EXPECT_EQ(Codes(SL_KEYDOWN, 45), (std::vector<int>{1083}));
+}
+
 TEST_F(ActionMapTest, HeldModifiersChooseTheLayer)
 {
     const struct

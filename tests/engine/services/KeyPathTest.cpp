@@ -57,6 +57,35 @@ TEST(KeyPathTest, LinearAndSplinePositions)
     }
 }
 
+// Middle segments, where the four keys of the spline are all different, against values worked by hand from
+// the uniform Catmull-Rom sum.
+TEST(KeyPathTest, SplineMiddleSegmentsUseTheKeysEitherSide)
+{
+    KeyPath path;
+    path.mMode = kKeyPathSpline;
+    path.InsertKey(Key(3, 4, 1, 2));
+    path.InsertKey(Key(0, 0, 0, 0));
+    path.InsertKey(Key(4, 6, 0, 0));
+    path.InsertKey(Key(1, 1, 2, 0));
+    path.InsertKey(Key(2, 3, 3, 1));
+    const struct
+    {
+        float t;
+        Vec3 expected;
+        const char* what;
+    } cases[] = {
+        {1.25f, {1.453125f, 2.390625f, 0.1796875f}, "keys 0, 1, 2, 3 at f = 0.25"},
+        {2.5f, {3.5f, 2.125f, 1.6875f}, "keys 1, 2, 3, 4 at f = 0.5"},
+        {2.0f, {3, 3, 1}, "on the middle key"},
+    };
+    for (const auto& c : cases)
+    {
+        Vec3 out = {9, 9, 9};
+        EXPECT_EQ(path.GetPosition(c.t, &out), 0);
+        ExpectVec(out, c.expected.x, c.expected.y, c.expected.z, c.what);
+    }
+}
+
 TEST(KeyPathTest, EqualTimesKeepInsertionOrder)
 {
     KeyPath path;

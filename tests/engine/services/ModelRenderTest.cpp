@@ -1,5 +1,6 @@
 // Model instances drawn on the engine's device: the distance and view culls, the texture choice and the
 // shared buffer's size.
+#include "D3dMaterial.h"
 #include "D3dReadBack.h"
 #include "D3dTexture.h"
 #include "FontTestSupport.h"
@@ -134,6 +135,37 @@ TEST_F(ModelRenderTest, TheOverrideTextureOrTheLitColourIsDrawn)
     mInstance.mTextureOverride = red;
     EXPECT_EQ(DrawCentre() & 0xFFFFFF, 0xFF0000u) << "texture " << red;
     I3dTexRelease(red);
+}
+
+// The instance's alpha (a jersey-textured rider on a fading screen) shows over black also with the
+// materials' own alphas kept off the device, as the game keeps them: white at alpha 0.75 is as grey as with
+// the materials' alphas taken.
+TEST_F(ModelRenderTest, TheInstancesAlphaShowsWithTheMaterialAlphasKept)
+{
+    int white = D3dTexCreate(1, 1, I3D_TEX_A8R8G8B8, 1, "White", 0);
+    ASSERT_GE(white, 0);
+    void* pixels = nullptr;
+    int w, h, pitch, format;
+    ASSERT_EQ(D3dTextureLock(white, 0, &pixels, &w, &h, &pitch, &format), 0);
+    *static_cast<uint32_t*>(pixels) = 0xFFFFFFFFu;
+    D3dTextureUnlock(white, 0);
+    Look(20);
+    mInstance.mTextureOverride = white;
+    int faded[2] = {};
+    for (int keep : {0, 1})
+    {
+        D3dMaterialKeepAlpha = keep;
+        mInstance.mAlpha = 0.75f;
+        faded[keep] = (int)(DrawCentre() & 0xff);
+        EXPECT_LT(faded[keep], 245) << "keep " << keep;
+        EXPECT_GT(faded[keep], 150) << "keep " << keep;
+        mInstance.mAlpha = 1.0f;
+        EXPECT_EQ(DrawCentre() & 0xFFFFFF, 0xFFFFFFu) << "keep " << keep;
+    }
+    EXPECT_NEAR(faded[1], faded[0], 2);
+    D3dMaterialKeepAlpha = 0;
+    mInstance.mTextureOverride = -1;
+    I3dTexRelease(white);
 }
 
 TEST_F(ModelRenderTest, ASetLargerThanTheSharedBufferIsLoggedOnceAndNotDrawn)

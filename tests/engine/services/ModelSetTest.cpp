@@ -96,6 +96,45 @@ TEST_F(ModelSetTest, NamesOfThirtyTwoCharactersOrMoreAreFoundAgain)
     EXPECT_EQ(a->Release(), 0);
 }
 
+// A material's texture name is one plain file name of the set's folder: a name that climbs out of it, names
+// a folder or a drive is refused before any file is opened, and the set still loads.
+TEST_F(ModelSetTest, MaterialTextureNamesOutsideTheFolderAreRefused)
+{
+    const std::string log = mDir + "Debug.txt";
+    SlLogSetFile(log.c_str());
+    SlLogSetOutputs(SL_LOG_TO_FILE);
+    SlLogSetMask(-1);
+    const struct
+    {
+        const char* map;
+        bool refused;
+    } cases[] = {{"../Up.tga", true}, {"Maps\\Up.tga", true}, {"sub/Up.tga", true},
+                 {"C:Up.tga", true},  {"..", true},           {"Plain.tga", false}};
+    int set = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.map);
+        std::string material = kMaterial;
+        material.replace(material.find("Missing.tga"), strlen("Missing.tga"), c.map);
+        const std::string name = "Set" + std::to_string(set++);
+        Write(name + ".xrf", material);
+        std::string ini = SetIni("Head.xsf");
+        ini.replace(ini.find("Head.xrf"), strlen("Head.xrf"), name + ".xrf");
+        Write(name + ".ini", ini);
+        remove(log.c_str());
+        ModelSet* s = ModelSetLoad(Path(name + ".ini").c_str(), nullptr);
+        ASSERT_NE(s, nullptr);
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str().find(std::string("texture name \"") + c.map + "\" refused") != std::string::npos,
+                  c.refused)
+            << text.str();
+        s->Release();
+    }
+    SlLogSetMask(0);
+}
+
 TEST_F(ModelSetTest, BadFilesGiveNoSet)
 {
     Write("NoBones.ini", SetIni("Missing.xsf"));

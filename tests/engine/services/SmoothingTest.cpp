@@ -34,6 +34,36 @@ TEST(Smoothing, OneStepGivesTheWorkedValues)
     }
 }
 
+// Both points of a pair take the worked step toward their own targets with the one smooth time, each with
+// its own velocity; without velocities nothing moves.
+TEST(Smoothing, APointPairStepsBothPointsWithOneSmoothTime)
+{
+    Vec3 velocities[2] = {{0, 0, 0}, {3, 0, 0}};
+    PointPairSmoother pair;
+    pair.targetA = {0, 0, 0};
+    pair.currentA = {1, 0, 0};
+    pair.targetB = {1, 5, 5};
+    pair.currentB = {2, 5, 5};
+    pair.smoothTime = 0.5f;
+    pair.SmoothPointPair(0.05f);
+    EXPECT_FLOAT_EQ(pair.currentA.x, 1.0f) << "no velocities yet";
+    pair.velocities = velocities;
+    pair.smoothTime = 1.0f;
+    pair.SmoothPointPair(0.1f);
+    EXPECT_NEAR(pair.currentA.x, 0.982737f, 2e-6f);
+    EXPECT_NEAR(velocities[0].x, -0.327579f, 2e-5f);
+    pair.smoothTime = 0.5f;
+    pair.currentA = {1, 0, 0};
+    pair.currentB = {2, 5, 5};
+    velocities[0] = {0, 0, 0};
+    velocities[1] = {3, 0, 0};
+    pair.SmoothPointPair(0.05f);
+    EXPECT_NEAR(pair.currentB.x, 2.105579f, 2e-6f);
+    EXPECT_NEAR(velocities[1].x, 1.310315f, 2e-5f);
+    EXPECT_FLOAT_EQ(pair.currentB.y, 5.0f) << "on target already";
+    EXPECT_LT(pair.currentA.x, 1.0f);
+}
+
 TEST(Smoothing, FromRestNeverPassesTheTarget)
 {
     const float steps[] = {0.001f, 1.0f / 60.0f, 0.1f, 1.0f, 10.0f, 100.0f};

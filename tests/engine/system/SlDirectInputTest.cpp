@@ -166,6 +166,7 @@ TEST(SlDiJoystick, IndicesAreChecked)
     EXPECT_EQ(SlControllerStopFFEffect(0, 99), -1);
     EXPECT_EQ(SlControllerUnloadFFEffect(-3, -3), -1);
     EXPECT_EQ(SlControllerCreateFFConstantForce(5, 100, 100, 1.0f), -1);
+    EXPECT_EQ(SlControllerLoadFFEffects(7, "Effects.txt"), -1);
     SlControllerAcquire(42, 1);
 }
 
@@ -373,6 +374,7 @@ TEST_F(SlDeviceTest, AJoystickFillsTheSlotAfterAnXInputPad)
     EXPECT_EQ(SlControllerStartFFEffect(0, 0, 1), -1);
     EXPECT_NE(LogText().find("SlControllerStartFFEffect(0, 0, 1): device does not support FF\n"),
               std::string::npos);
+    EXPECT_EQ(SlControllerLoadFFEffects(0, "Effects.txt"), -1) << "no effects without force feedback";
 
     DInputTestSetJoystickButton(stick, 1, 1);
     DInputTestSetJoystickAxis(stick, 1, -32768);

@@ -288,6 +288,52 @@ TEST_F(VarDbTest, SetFromTextConvertsEachType)
     EXPECT_EQ(0, memcmp(&before, &mRecord, sizeof(mRecord)));
 }
 
+// Ints and bytes flagged as held and outside their declared ranges are held to them; a value at its declared
+// default, a field whose table declares no range, a field not flagged and the other types stay as they are.
+TEST(VarDb, HoldToRangesKeepsFlaggedIntsAndBytesInTheirRanges)
+{
+    struct Record
+    {
+        int32_t count, index, bits, spare, free;
+        uint8_t level;
+        float scale;
+    };
+    constexpr int kHeld = VAR_FLAG_HELD | 3;
+    VarDb* db = VarDbCreate(7);
+    ASSERT_NE(db, nullptr);
+    VarDbAddInt(db, "count", offsetof(Record, count), 0, 10, 500, kHeld);
+    VarDbAddInt(db, "index", offsetof(Record, index), 0, -1, 7, kHeld);
+    VarDbAddInt(db, "bits", offsetof(Record, bits), 0, 0, -1, kHeld);
+    VarDbAddInt(db, "spare", offsetof(Record, spare), 0, 0, 0, kHeld);
+    VarDbAddInt(db, "free", offsetof(Record, free), 0, 256, 1024, 3);
+    VarDbAddByte(db, "level", offsetof(Record, level), 5, 1, 9, kHeld);
+    VarDbAddFloat(db, "scale", offsetof(Record, scale), 1, 0, 2, kHeld);
+    const struct
+    {
+        Record in, out;
+        int held;
+    } cases[] = {
+        {{100, 3, -5, 99, 64, 4, 7.0f}, {100, 3, -5, 99, 64, 4, 7.0f}, 0},
+        {{2000000000, -9, 12, -4, 5000, 200, -1.0f}, {500, -1, 12, -4, 5000, 9, -1.0f}, 3},
+        {{-3, 8, 0, 0, 0, 0, 0.0f}, {10, 7, 0, 0, 0, 1, 0.0f}, 3},
+        {{0, 0, 0, 0, 0, 5, 0.0f}, {0, 0, 0, 0, 0, 5, 0.0f}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Record r = c.in;
+        EXPECT_EQ(VarDbHoldToRanges(db, &r, "Test"), c.held);
+        EXPECT_EQ(r.count, c.out.count);
+        EXPECT_EQ(r.index, c.out.index);
+        EXPECT_EQ(r.bits, c.out.bits);
+        EXPECT_EQ(r.spare, c.out.spare);
+        EXPECT_EQ(r.free, c.out.free);
+        EXPECT_EQ(r.level, c.out.level);
+        EXPECT_FLOAT_EQ(r.scale, c.out.scale);
+    }
+    EXPECT_EQ(VarDbHoldToRanges(nullptr, nullptr, "Test"), 0);
+    VarDbFree(db);
+}
+
 TEST(VarDb, NullRecordUsesAbsoluteAddresses)
 {
     static float tuning = 1.5f;

@@ -245,6 +245,28 @@ TEST_F(GameRaceTest, FinishesAreBookedInOrderAndTheLocalFinishEndsTheRace)
     EXPECT_EQ(SlControllerIsInUse(0), 0);
 }
 
+// The player who finishes first with the fastest lap of the race so far is shown it, though the computer
+// racers behind are still out; one of them with a faster lap driven takes it away.
+TEST_F(GameRaceTest, TheFastestLapCountsTheLapsOfRacersStillOut)
+{
+    for (float outLap : {0.0f, 24.0f, 18.0f})
+    {
+        SCOPED_TRACE(outLap);
+        Spawn(3, 0);
+        game->mGameMode = GM_FREE;
+        game->mNumLaps = 2;
+        game->StartRace();
+        Racer(1)->bestLap = outLap;
+        Racer(2)->bestLap = 0; // no lap completed yet
+        Racer(0)->laps = 3;
+        Racer(0)->bestLap = 20;
+        game->CheckRacerLaps();
+        ASSERT_EQ(game->mRaceOver, 1);
+        EXPECT_EQ(game->mRacers[0].fastestLap, outLap == 18.0f ? 0 : 1);
+        EXPECT_EQ(game->mRacers[1].finished, 0);
+    }
+}
+
 TEST_F(GameRaceTest, ARacerFinishesOnlyAfterItsLastLap)
 {
     Spawn(2, 0);

@@ -15,6 +15,7 @@
 #include "SaveStorage.h"
 #include "ScriptArgs.h"
 #include "ScriptHost.h"
+#include "SlDirectInput.h"
 #include "SlFile.h"
 #include "SlInput.h"
 #include "SlLog.h"
@@ -233,6 +234,40 @@ TEST_F(GameTest, TheGameSetsItsEngineModesAndHandlesFileErrors)
     EXPECT_EQ(SlTextGetFileName()[0], 0) << "the text reader holds nothing after shutdown";
     Game::Release();
     I3dModelSetCopyLoad(0);
+}
+
+// Input restarted on the game's window: keyboard and mouse read, the cursor pinned; stopped: nothing read,
+// the cursor free.
+TEST_F(GameTest, InputOnStartsTheDevicesAndInputOffStopsThem)
+{
+    TB_REQUIRE(Win32HasDisplay(), "no display");
+    WNDCLASSEX wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "GameInputTest";
+    RegisterClassEx(&wc);
+    HWND hwnd = CreateWindowEx(0, "GameInputTest", "Test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    SlInit(hwnd, GetModuleHandle(nullptr));
+    Game* game = Game::Get();
+    game->Init(0, nullptr, hwnd, nullptr);
+    SlInputSetEnabled(1, 1, 1);
+    for (int round = 0; round < 2; ++round)
+    {
+        game->InputOn();
+        EXPECT_EQ(SlInputIsStarted(), 1);
+        EXPECT_EQ(SlDiKbdIsStarted(), 1);
+        EXPECT_EQ(SlDiMouseIsStarted(), 1);
+        EXPECT_EQ(game->mCursorFree, 0);
+        game->InputOff();
+        EXPECT_EQ(SlInputIsStarted(), 0);
+        EXPECT_EQ(SlDiKbdIsStarted(), 0);
+        EXPECT_EQ(game->mCursorFree, 1);
+    }
+    game->Shutdown();
+    Game::Release();
+    DestroyWindow(hwnd);
 }
 
 TEST_F(GameTest, WithoutDebugNothingIsLogged)

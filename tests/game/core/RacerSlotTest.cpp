@@ -134,19 +134,40 @@ TEST_F(RaceResultsTest, ARacerBookedBeforeItsFirstLapKeepsTheRecords)
     EXPECT_FLOAT_EQ(mProfile.mBestLap[5], 0);
 }
 
-TEST_F(RaceResultsTest, FastestLapHoldsOnlyAgainstSlowerFinishedRacers)
+// The fastest lap of the race so far: finished racers with their booked laps, racers still out with the laps
+// they have driven, a racer without a lap with none; slot 0 holds 30 and has finished.
+TEST_F(RaceResultsTest, FastestLapIsTheRaceSoFarAmongAllRacers)
 {
+    struct Case
+    {
+        float own, finishedLap, outBooked, outSoFar;
+        int fastest;
+    } cases[] = {
+        {30, 32, 0, 33, 1}, // slower everywhere
+        {30, 32, 0, 0, 1},  // a racer still out without a lap
+        {30, 29, 0, 33, 0}, // a finisher was faster
+        {30, 32, 0, 28, 0}, // a racer still out has driven a faster lap
+        {30, 30, 0, 30, 1}, // a tie keeps the mark
+        {0, 32, 0, 33, 0},  // booked before its first lap: no fastest lap
+    };
     const TrackInfo* track = mList.Find(0);
-    slots[1].bestLap = 32;
-    slots[2].bestLap = 33;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.own << " " << c.finishedLap << " " << c.outSoFar);
+        slots[0].bestLap = c.own;
+        slots[1].finished = 1;
+        slots[1].bestLap = c.finishedLap;
+        slots[2].finished = 0;
+        slots[2].bestLap = c.outBooked;
+        const float soFar[3] = {c.own, c.finishedLap + 5, c.outSoFar};
+        RaceBookResults(&mProfile, slots, 3, GM_FREE, track, &mList, soFar);
+        EXPECT_EQ(slots[0].fastestLap, c.fastest);
+    }
+    // Without the laps so far, only the booked laps count.
+    slots[0].bestLap = 30;
+    slots[2].bestLap = 0;
     RaceBookResults(&mProfile, slots, 3, GM_FREE, track, &mList);
     EXPECT_EQ(slots[0].fastestLap, 1);
-    slots[2].bestLap = 0; // not finished
-    RaceBookResults(&mProfile, slots, 3, GM_FREE, track, &mList);
-    EXPECT_EQ(slots[0].fastestLap, 0);
-    slots[2].bestLap = 29;
-    RaceBookResults(&mProfile, slots, 3, GM_FREE, track, &mList);
-    EXPECT_EQ(slots[0].fastestLap, 0);
 }
 
 TEST_F(RaceResultsTest, SeasonsStartAndEnd)

@@ -1,3 +1,4 @@
+#include "Editor.h"
 #include "EditorCategories.h"
 #include "EditorConsole.h"
 #include "EditorLayout.h"
@@ -320,6 +321,33 @@ class EditorSaveTest : public EditorPanelsTest
     Ent* mProp = nullptr;
 };
 } // namespace
+
+// A scroll edit of a row and a new entity in the property view each run one frame of the game at once (it
+// logs "-" for it), after the frame's edits and only once for them.
+TEST_F(EditorSaveTest, AScrollEditOrANewTitleRunsOneFrameAtOnce)
+{
+    const std::string log = mFolder + "/Debug.txt";
+    SlLogSetFile(log.c_str());
+    SlLogSetOutputs(SL_LOG_TO_FILE);
+    SlLogSetMask(SL_LOG_GENERAL);
+    Editor editor(nullptr);
+    editor.SetGame(mGame);
+    editor.Window().Params().SetEntity(mProp);
+    editor.ApplyPendingEdits();
+    editor.ApplyPendingEdits();
+    EditorEdit scroll = {EDIT_ROW_SCROLL, mProp, 6, ROW_LINE_LEFT, 0, {}};
+    editor.ApplyEdit(scroll);
+    editor.ApplyEdit(scroll);
+    editor.ApplyPendingEdits();
+    editor.ApplyPendingEdits();
+    SlLogSetMask(0);
+    std::ifstream in(log);
+    int frames = 0;
+    for (std::string line; std::getline(in, line);)
+        frames += line == "-";
+    EXPECT_EQ(frames, 2);
+    unlink(log.c_str());
+}
 
 TEST_F(EditorSaveTest, SaveAllChangedWritesTheSectionAndClearsTheMark)
 {

@@ -291,8 +291,8 @@ TEST_F(EditorWindowTest, UndoPutsBackTheValuesAndShowsThem)
     ASSERT_EQ(mEditor.Undo(), 0);
     EXPECT_FLOAT_EQ(Pos(e).x, 1.0f);
     EXPECT_FLOAT_EQ(Pos(e).y, 2.0f);
-    EXPECT_GT(Prop(e)->mTransforms, transforms);
-    EXPECT_EQ(Modified(e), 1);
+    EXPECT_GT(Prop(e)->mTransforms, transforms) << "drawn where it is again";
+    EXPECT_EQ(Modified(e), 0) << "an undo is no change to save";
     EXPECT_FLOAT_EQ((float)atof(params.Row(params.FindRow(1)).text), 1.0f);
     // Twice gives the same as once; with two selected it does nothing.
     ASSERT_EQ(mEditor.Undo(), 0);

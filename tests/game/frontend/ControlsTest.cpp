@@ -1,11 +1,21 @@
 #include "FrontEndFixture.h"
 
 #include "Checkbox.h"
+#include "D3dDraw.h"
+#include "D3dReadBack.h"
+#include "D3dState.h"
+#include "D3dTexture.h"
+#include "D3dViewport.h"
 #include "EditLine.h"
+#include "EntMsg.h"
+#include "I3dTexTable.h"
 #include "IntSpinner.h"
+#include "KernelDevice.h"
 #include "MultiState.h"
 #include "Slider.h"
 #include "StaticTextBox.h"
+#include "TestRequire.h"
+#include "TestWindow.h"
 #include "Utf16Text.h"
 #include "VertList.h"
 
@@ -118,6 +128,49 @@ TEST_F(ControlsTest, AnEmptyListIgnoresNavigationAndShowsAtLeastOneRow)
     for (int i = 0; i < kVertListCapacity; ++i)
         list->AddItem("x");
     EXPECT_EQ(list->AddItem("full"), -1);
+}
+
+// The edit line's box shows its texture when one is set, else its dark translucent colour.
+TEST_F(ControlsTest, TheEditLineDrawsItsBoxTextureWhenOneIsSet)
+{
+    TB_REQUIRE(Win32HasDisplay(), "no display");
+    HWND hwnd = testwindow::Open("EditLineDraw", "edit line", 640, 480);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_EQ(kerneldevice::Open(hwnd, 640, 480), 0);
+    EditLine* edit = Focused<EditLine>(7);
+    edit->mPos = {100, 200, 0};
+    edit->mBoxWidth = 200;
+    int red = D3dTexCreate(1, 1, I3D_TEX_A8R8G8B8, 1, "EditLineRed", 0);
+    ASSERT_GE(red, 0);
+    void* pixels = nullptr;
+    int w, h, pitch, format;
+    ASSERT_EQ(D3dTextureLock(red, 0, &pixels, &w, &h, &pitch, &format), 0);
+    *static_cast<uint32_t*>(pixels) = 0xFFFF0000u;
+    D3dTextureUnlock(red, 0);
+    for (int textured : {0, 1})
+    {
+        edit->mBoxTexture = textured ? red : I3D_TEX_NONE;
+        edit->mBlinkMs = 0;
+        ASSERT_EQ(D3dBeginScene(), 0);
+        D3dSetViewport(0, 0, 640, 480);
+        D3dSetClearColor(0, 0, 0);
+        D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        mScreen->Render();
+        edit->Render();
+        D3dEndScene();
+        const uint32_t c = D3dReadPixel(200, 192);
+        if (textured)
+            EXPECT_GT((int)((c >> 16) & 0xff), 200) << std::hex << c;
+        else
+        {
+            EXPECT_LT((int)((c >> 16) & 0xff), 20) << std::hex << c;
+            EXPECT_GT((int)(c & 0xff), 20) << std::hex << c << ": the box colour's blue";
+        }
+    }
+    // The control gives the texture back when it goes.
+    EntSend(edit->mNode, EntMsg::Destroy);
+    EXPECT_EQ(I3dTexFind("EDITLINERED"), -1);
+    kerneldevice::Close(hwnd);
 }
 
 TEST_F(ControlsTest, TheEditLineEditsWithinItsCapacity)

@@ -56,7 +56,7 @@ TEST_F(GameMenusTest, TheGameStartsTheMenusOverItsMenuRootAndScriptsSwitchThem)
 {
     ASSERT_NE(mGame->mMenuManager, nullptr);
     EXPECT_EQ(MenuManager::Instance()->mMenuRoot, mGame->mMenuRoot->object);
-    for (const char* cls : {"StaticText", "StaticGraphic", "Frame", "Movie", "TextButton", "MenuKx",
+    for (const char* cls : {"StaticText", "StaticGraphic", "Frame", "Movie", "MenuMovie", "MenuKx",
                             "MenuWarning", "MenuLoadingGame", "MenuSplashStart"})
         EXPECT_NE(EntFindClassRecord(cls), nullptr) << cls;
     EXPECT_EQ(FirstScreen(), "MenuKx") << "the game opens on the logos";

@@ -1,7 +1,9 @@
 // The option screens over profile 0 of a game without a window: what each slider and switch changes and
 // where it is applied, what back puts back, what Reset sets, and where back on the options leads.
 #include "Checkbox.h"
+#include "DevInfoOverlay.h"
 #include "Dx8Kernel.h"
+#include "EntMsg.h"
 #include "EntSearch.h"
 #include "FrontEndFixture.h"
 #include "Game.h"
@@ -342,6 +344,41 @@ TEST_F(OptionScreensTest, BackOnTheOptionsLeadsToThePauseMenuTheSaveScreenOrTheM
     }
 }
 
+// The overlay's player count, status page and player entity show their current values and write theirs:
+// one local player on one viewport, the overlay's page off, and the world's "Player0" driven from viewport 0.
+TEST_F(OptionScreensTest, TheDeveloperMenuSetsThePlayersTheStatusPageAndThePlayerEntity)
+{
+    ASSERT_NE(Open("MenuOptions"), nullptr);
+    ASSERT_NE(mGame->mDevInfo, nullptr);
+    Ent* world = EntCreate("EntNull", nullptr, 0, nullptr, nullptr);
+    Ent* player = EntCreate("EntNull", world, 0, nullptr, nullptr);
+    ASSERT_TRUE(world && player);
+    EntSend(player, EntMsg::SetName, 0, const_cast<char*>("Player0"));
+    Ent* savedWorld = mGame->mWorldNode;
+    mGame->mWorldNode = world;
+    mGame->mNumCurLocalPlayers = 3;
+    mGame->mWorld.mNumViewports = 3;
+    mGame->mDevInfo->SetPage(4);
+    ASSERT_NE(mManager->SetOverlayMenu("MenuDeveloper"), nullptr);
+    Menu3Base* overlay = mManager->mOverlay;
+    EXPECT_EQ(static_cast<MultiState*>(overlay->FindControl(2))->Current(), 2) << "three players";
+    EXPECT_EQ(static_cast<MultiState*>(overlay->FindControl(1))->Current(), 4) << "the overlay's page";
+    Send(SL_MENUCONTROL, 2, CTL_ACTIVATED);
+    EXPECT_EQ(mGame->mNumCurLocalPlayers, 1);
+    EXPECT_EQ(mGame->mWorld.mNumViewports, 1);
+    Send(SL_MENUCONTROL, 1, CTL_ACTIVATED);
+    EXPECT_EQ(mGame->mDevInfo->Page(), 0);
+    Send(SL_MENUCONTROL, 4, CTL_ACTIVATED);
+    EXPECT_EQ(mGame->mWorld.mPlayers[0], static_cast<Obj3Base*>(player->object));
+    EXPECT_EQ(mGame->mWorld.mCameras[0], static_cast<Obj3Base*>(player->object));
+    Send(SL_MENUCONTROL, 5, CTL_ACTIVATED);
+    EXPECT_EQ(mManager->mOverlay, nullptr);
+    mGame->mWorld.SetPlayerEntity(0, nullptr);
+    mGame->mWorld.SetWindowEntity(0, nullptr);
+    mGame->mWorldNode = savedWorld;
+    EntFreeNode(world);
+}
+
 TEST_F(OptionScreensTest, TheMainMenuOpensTheOptionsOnVideoAndTheyComeBackOnTheEntryLeft)
 {
     RaceSetOptionsFromPause(1);
@@ -366,6 +403,25 @@ TEST_F(OptionScreensTest, TheMainMenuOpensTheOptionsOnVideoAndTheyComeBackOnTheE
     Open("MenuMain");
     Send(SL_MENUCONTROL, 4, CTL_ACTIVATED);
     EXPECT_EQ(GetFocusedControl()->mId, 1) << "from the main menu always on Video";
+}
+
+// Opened from the pause menu the options start on their first entry, whichever entry was left last time.
+TEST_F(OptionScreensTest, ThePauseMenuOpensTheOptionsOnTheirFirstEntry)
+{
+    ASSERT_NE(Open("MenuMain"), nullptr);
+    Send(SL_MENUCONTROL, 4, CTL_ACTIVATED);
+    Send(SL_MENUDOWN);
+    Send(SL_MENUCONTROL, 2, CTL_ACTIVATED);
+    ASSERT_EQ(Current(), "MenuSound");
+    Send(SL_MENUBACK);
+    ASSERT_EQ(GetFocusedControl()->mId, 2) << "Sound remembered";
+    ASSERT_NE(Open("MenuInGame"), nullptr);
+    MenuOptionsOpenFromPause();
+    ASSERT_EQ(Current(), "MenuOptions");
+    EXPECT_EQ(RaceOptionsFromPause(), 1);
+    ASSERT_NE(GetFocusedControl(), nullptr);
+    EXPECT_EQ(GetFocusedControl()->mId, 1) << "Video";
+    RaceSetOptionsFromPause(0);
 }
 
 TEST_F(OptionScreensTest, TheStartUpDialogSwitchChangesTheConfigurationAtOnce)

@@ -377,4 +377,45 @@ TEST_F(ProfileScreensTest, DeletingTheOnlyProfileLeadsToTheFirstProfileAndDetach
     EXPECT_EQ(mGame->mProfiles[0]->Save(), 0);
     EXPECT_TRUE(Entries(mSaves).empty()) << "a save of the current profile does not bring it back";
 }
+
+// The storage chooser lists its nine devices in a ring starting on the hard drive; any device goes to the
+// next screen, back to the back screen, and a button's focus notification changes nothing.
+TEST_F(ProfileScreensTest, TheStorageChooserListsItsDevicesAndLeadsOnOrBack)
+{
+    const char* const names[] = {"Hard Drive",        "Controller 1 MU 0", "Controller 1 MU 1",
+                                 "Controller 2 MU 0", "Controller 2 MU 1", "Controller 3 MU 0",
+                                 "Controller 3 MU 1", "Controller 4 MU 0", "Controller 4 MU 1"};
+    for (int device : {0, 4, 8, -1})
+    {
+        SCOPED_TRACE(device);
+        Menu3Base* screen = mManager->SetMenu("MenuChooseStorage");
+        ASSERT_NE(screen, nullptr);
+        strcpy(screen->mNextMenu, "MenuMain");
+        strcpy(screen->mBackMenu, "MenuChooseProfile");
+        for (int id = 0; id < 9; ++id)
+        {
+            Ctl3Base* button = screen->FindControl(id);
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_STREQ(button->mName, names[id]);
+        }
+        ASSERT_NE(GetFocusedControl(), nullptr);
+        EXPECT_EQ(GetFocusedControl()->mId, 0);
+        Offer(SL_MENUUP);
+        EXPECT_EQ(GetFocusedControl()->mId, 8) << "up from the hard drive wraps to the last";
+        Offer(SL_MENUDOWN);
+        EXPECT_EQ(GetFocusedControl()->mId, 0);
+        EXPECT_EQ(Offer(SL_MENUCONTROL, 3, 1), 1) << "a focus notification";
+        EXPECT_EQ(Current(), "MenuChooseStorage");
+        if (device >= 0)
+        {
+            Offer(SL_MENUCONTROL, device, 0);
+            EXPECT_EQ(Current(), "MenuMain");
+        }
+        else
+        {
+            Offer(SL_MENUBACK);
+            EXPECT_EQ(Current(), "MenuChooseProfile");
+        }
+    }
+}
 } // namespace

@@ -4,6 +4,7 @@
 #include "FrontEndFixture.h"
 
 #include "Ent3Base.h"
+#include "EntSearch.h"
 #include "Game.h"
 #include "MenuConfirm2.h"
 #include "MenuFinishOrder.h"
@@ -30,6 +31,7 @@
 #include "Utf16Text.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -633,5 +635,69 @@ TEST_F(RaceScreensTest, ResettingTheSeasonStartsItOver)
     EXPECT_EQ(mProfile->mSeasonPoints, 0);
     EXPECT_EQ(mProfile->mTrackPoints, 0);
     EXPECT_EQ(mProfile->IsDirty(), 1);
+}
+// The in-race screens take their keys also while disabled, as under the developer overlay.
+TEST_F(RaceScreensTest, TheInRaceScreensActWhileDisabled)
+{
+    mGame->mNumRacers = 1;
+    mGame->mRacers[0].place = 0;
+    struct Case
+    {
+        const char* screen;
+        int type;
+        intptr_t a, b;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"MenuGameRunning", SL_KEYDOWN, kGameRunningPauseKey, 0, "MenuInGame"},
+        {"MenuInGame", SL_MENUCONTROL, INGAME_QUIT, 0, "MenuConfirm2"},
+        {"MenuConfirm2", SL_MENUCONTROL, CONFIRM2_NO, 0, "MenuInGame"},
+        {"MenuPostRace", SL_MENUSELECT, 0, 0, "MenuFinishOrder"},
+        {"MenuFinishOrder", SL_MENUSELECT, 0, 0, "MenuSaveProfile"},
+        {"MenuSeasonOver", SL_MENUBACK, 0, 0, "MenuCircuit"},
+        {"MenuRaceIntro", SL_MENUSELECT, 0, 0, "MenuRaceIntro"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.screen);
+        RaceSetConfirmKind(RACE_CONFIRM_QUIT);
+        Menu3Base* screen = Open<Menu3Base>(c.screen);
+        ASSERT_NE(screen, nullptr);
+        mGame->mIntroDone = 0;
+        screen->Disable();
+        Offer(c.type, c.a, c.b);
+        EXPECT_EQ(Current(), c.next);
+        if (Current() == c.screen)
+            EXPECT_EQ(mGame->mIntroDone, 1) << "the intro ends";
+    }
+    mGame->mWorld.Unpause();
+}
+
+// The old confirmation screen: "No" has the focus and keeps it, for no event reaches the buttons; "Yes" goes
+// to the next screen and "No" to the back screen.
+TEST_F(RaceScreensTest, TheOldConfirmationLeadsOnOrBackAndKeepsEveryEvent)
+{
+    TestScreenA::Register("");
+    TestScreenB::Register("");
+    for (int yes = 0; yes < 2; ++yes)
+    {
+        SCOPED_TRACE(yes);
+        Menu3Base* screen = Open<Menu3Base>("MenuConfirm");
+        ASSERT_NE(screen, nullptr);
+        strcpy(screen->mNextMenu, "TestScreenA");
+        strcpy(screen->mBackMenu, "TestScreenB");
+        ASSERT_NE(screen->FindControl(0), nullptr);
+        ASSERT_NE(screen->FindControl(1), nullptr);
+        EXPECT_NE(EntFindName(screen->mNode, "Are you sure?"), nullptr);
+        EXPECT_NE(EntFindName(screen->mNode, "Frame"), nullptr);
+        ASSERT_NE(GetFocusedControl(), nullptr);
+        EXPECT_EQ(GetFocusedControl()->mId, 1) << "No";
+        Offer(SL_MENUDOWN);
+        Offer(SL_MENUSELECT);
+        EXPECT_EQ(GetFocusedControl()->mId, 1) << "the buttons see no event";
+        EXPECT_EQ(Current(), "MenuConfirm");
+        Offer(SL_MENUCONTROL, yes ? 0 : 1, 0);
+        EXPECT_EQ(Current(), yes ? "TestScreenA" : "TestScreenB");
+    }
 }
 } // namespace

@@ -1,10 +1,16 @@
 // The way from the logos to the title on a fake clock: each screen's timers and the keys that skip them.
 // Without a data folder no video opens, which counts as a finished video.
+#include "Bink.h"
+#include "EntSearch.h"
 #include "FrontEndFixture.h"
+#include "KernelDevice.h"
 #include "MenuSplashStart.h"
+#include "Movie.h"
 #include "SaveStorage.h"
 #include "SlInput.h"
 #include "TestFiles.h"
+#include "TestRequire.h"
+#include "TestWindow.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -12,6 +18,13 @@
 
 namespace
 {
+double gVideoClock = 0.0;
+
+double VideoClock()
+{
+    return gVideoClock;
+}
+
 class StartScreensTest : public FrontEndTest
 {
   protected:
@@ -122,5 +135,46 @@ TEST_F(StartScreensTest, AKeyOnTheTitleLeadsToTheProfiles)
     ASSERT_EQ(Current(), "MenuChooseProfile");
     EXPECT_STREQ(mManager->mCurrent->mNextMenu, "MenuMain");
     EXPECT_STREQ(mManager->mCurrent->mBackMenu, "MenuSplashStart");
+}
+
+// The logo and attract screens play the program's own videos and move on once a video has shown its last
+// frame, not before; the videos are timed by a clock the test advances with the frames.
+TEST_F(StartScreensTest, TheLogoAndAttractScreensMoveOnWhenTheirVideoEnds)
+{
+    TB_REQUIRE(Win32HasDisplay(), "no display");
+    HWND hwnd = testwindow::Open("StartScreensVideo", "videos", 640, 480);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_EQ(kerneldevice::Open(hwnd, 640, 480), 0);
+    const std::string folder = Movie::DataFolder().Path();
+    Movie::DataFolder().SetDir(TB_PROGRAM_DATA);
+    BinkTestSetClock(VideoClock);
+    const struct
+    {
+        const char* screen;
+        const char* next;
+    } cases[] = {{"MenuKx", "MenuWarning"}, {"MenuAttractor", "MenuSplashStart"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.screen);
+        gVideoClock = 100.0;
+        Menu3Base* screen = mManager->SetMenu(c.screen);
+        ASSERT_NE(screen, nullptr);
+        Ent* node = EntFindName(screen->mNode, "Movie");
+        ASSERT_NE(node, nullptr);
+        Movie* movie = static_cast<Movie*>(static_cast<Obj3Base*>(node->object));
+        ASSERT_FALSE(movie->IsFinished()) << "the video opened";
+        int frames = 0;
+        for (; frames < 30 * 120 && Current() == c.screen; ++frames)
+        {
+            gVideoClock += 1.0 / 30.0;
+            Tick(1.0f / 30.0f);
+        }
+        EXPECT_EQ(Current(), c.next);
+        EXPECT_GT(frames, 15) << "the screen waited for its video";
+    }
+    mManager->SetMenu("TestScreenA");
+    BinkTestSetClock(nullptr);
+    Movie::DataFolder().SetDir(folder.c_str());
+    kerneldevice::Close(hwnd);
 }
 } // namespace

@@ -1,10 +1,13 @@
 #include "MowerCourse.h"
 
+#include "DInput.h"
 #include "EntQuery.h"
 #include "MowerTuning.h"
 #include "SlController.h"
+#include "SlInput.h"
 #include "SlRand.h"
 #include "SlStr.h"
+#include "TweakCursor.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -286,6 +289,45 @@ TEST_F(Buggy1Test, ClassHoldsItsTablesAndFlags)
     EXPECT_EQ(m->mPos.z, 490);
     EXPECT_EQ(m->mGate, -1);
     EXPECT_FLOAT_EQ(m->mHeading, 1.25f);
+}
+
+// In developer mode the tuning keys walk the class's tuning table: = raises the torque the drive train then
+// takes, ] moves to the next entry and - lowers that one.
+TEST_F(Buggy1Test, TheDeveloperKeysTuneTheValuesTheDriveTrainUses)
+{
+    BuildGround();
+    Buggy1::Rules().developer = 1;
+    Buggy1* m = StartMower(0);
+    ASSERT_NE(m, nullptr);
+    m->mLocal = 1;
+    ASSERT_EQ(gTweakCursor.GetCount(), kMowerTuningEntries);
+    while (gTweakCursor.GetIndex() != 0)
+        gTweakCursor.Next();
+    EXPECT_STREQ(gTweakCursor.GetName(gTweakCursor.GetIndex()), "torque");
+    const float torque = gMowerTuning.mTorque, slip = gMowerTuning.mSlipFact;
+    auto key = [&](int code)
+    {
+        SlInputEvent ev = {};
+        ev.type = SL_KEYDOWN;
+        ev.a = code;
+        m->OnInput(&ev);
+    };
+    key(DIK_EQUALS);
+    key(DIK_EQUALS);
+    Frame(m);
+    EXPECT_FLOAT_EQ(gMowerTuning.mTorque, torque + 2.0f);
+    ASSERT_NE(m->mSpecInUse, nullptr);
+    EXPECT_FLOAT_EQ(m->mSpecInUse->mMaxTorque, torque + 2.0f);
+    key(DIK_RBRACKET);
+    key(DIK_MINUS);
+    EXPECT_FLOAT_EQ(gMowerTuning.mSlipFact, slip - 0.01f);
+    EXPECT_FLOAT_EQ(gTweakCursor.GetValue(1), slip - 0.01f);
+    // Without developer mode the keys change nothing.
+    Buggy1::Rules().developer = 0;
+    key(DIK_MINUS);
+    EXPECT_FLOAT_EQ(gMowerTuning.mSlipFact, slip - 0.01f);
+    key(DIK_LBRACKET);
+    MowerTuningSetDefaults(&gMowerTuning);
 }
 
 TEST_F(Buggy1Test, SetControllerTakesThePersistentPadStateAndRefusesBadIndices)

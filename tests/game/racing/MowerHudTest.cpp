@@ -215,6 +215,22 @@ TEST_F(MowerHudTest, SpraysAreSetUpAndFollowTheDustOption)
     EXPECT_FLOAT_EQ(left->Get("rate"), 20.0f);
     EXPECT_FLOAT_EQ(left->Get("speedMax"), 3.0f);
     EXPECT_FLOAT_EQ(Spray(m, MOWER_SPRAY_RIGHT_CLODS)->Get("rate"), 0.0f) << "its wheel is in the air";
+    // The smoke follows the spin of the rear-right wheel on the ground and keeps that rate in the air, while
+    // the clods stop.
+    PhysObject* rr = m->mWheels[MOWER_WHEEL_RR];
+    rr->mTouched = 1;
+    m->mDrive.mWheelSlip[MOWER_WHEEL_RR] = 0.5f;
+    Mat4 axes;
+    rr->GetRotation(&axes);
+    rr->SetAngularVelXYZ(20 * axes.m[0][0], 20 * axes.m[0][1], 20 * axes.m[0][2]);
+    m->UpdateSprays();
+    const float rate = smoke->Get("rate");
+    EXPECT_NEAR(rate, 7.5f, 0.1f) << "15 x 20 x 0.025";
+    EXPECT_GT(Spray(m, MOWER_SPRAY_RIGHT_CLODS)->Get("rate"), 0.0f);
+    rr->mTouched = 0;
+    m->UpdateSprays();
+    EXPECT_FLOAT_EQ(smoke->Get("rate"), rate);
+    EXPECT_FLOAT_EQ(Spray(m, MOWER_SPRAY_RIGHT_CLODS)->Get("rate"), 0.0f);
 }
 
 // A script frees the mower's smoke and its lap panel, and the next entities made take their nodes' memory:

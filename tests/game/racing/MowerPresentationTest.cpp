@@ -22,9 +22,10 @@ TEST(MowerPresentationTest, RumbleByRaceStateAndSpeed)
         {"on the grid", {1, 1, 0, 0, 0}, 1, 0.9f, 0.2f},
         {"before the race", {1, 0, 0, 0, 0}, 0, 0, 0},
         {"10 m/s, full throttle", {1, 1, 1, 10, 1}, 1, 0, 0.2f},
-        {"30 m/s, half reverse", {1, 1, 1, 30, -0.5f}, 1, 0.02f, 0.105f},
-        {"50 m/s", {1, 1, 1, 50, 0}, 1, 0.1f, 0.01f},
-        {"60 m/s stays full", {1, 1, 1, 60, 0}, 1, 0.1f, 0.01f},
+        {"25 m/s, still none", {1, 1, 1, 25, 0}, 1, 0, 0.01f},
+        {"30 m/s, half reverse: 0.04 x 30", {1, 1, 1, 30, -0.5f}, 1, 0.12f, 0.105f},
+        {"50 m/s: 0.04 x 50", {1, 1, 1, 50, 0}, 1, 0.2f, 0.01f},
+        {"60 m/s: 1", {1, 1, 1, 60, 0}, 1, 0.1f, 0.01f},
     };
     for (const Case& c : cases)
     {

@@ -73,6 +73,28 @@ TEST_F(PhysContactsTest, MembersOfOneGroupNeverTouch)
     EXPECT_EQ(1, mWorld->mBouncePairs);
 }
 
+// The pass counts the pairs the space proposes and those it tests for contacts: a pair of one group is
+// proposed but not tested, and a sphere far off is not even proposed.
+TEST_F(PhysContactsTest, TheCollisionPassCountsItsCandidatesAndTests)
+{
+    PhysObject* chassis = Box({1, 1, 1}, 1, {0, 0, 0});
+    PhysObject* wheel = Sphere(0.5f, 1, {0.5f, 0, 0});
+    Sphere(0.5f, 1, {50, 0, 0});
+    PhysGroup group;
+    group.Add(chassis);
+    group.Add(wheel);
+    mWorld->Collide();
+    EXPECT_EQ(mWorld->mCandidates, 1);
+    EXPECT_EQ(mWorld->mClsnTests, 0);
+    mWorld->Step(racingtest::kStep);
+    group.UnlinkAll();
+    mWorld->Collide();
+    EXPECT_EQ(mWorld->mCandidates, 1);
+    EXPECT_EQ(mWorld->mClsnTests, 1);
+    EXPECT_EQ(mWorld->mBouncePairs, 1);
+    mWorld->Step(racingtest::kStep);
+}
+
 TEST_F(PhysContactsTest, StaticAndSleepingObjectsNeverTouch)
 {
     Vec3 size = {1, 1, 1};

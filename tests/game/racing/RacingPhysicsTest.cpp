@@ -1,9 +1,9 @@
+#include "RacingPhysics.h"
 #include "Ent.h"
 #include "EntClass.h"
 #include "EntNull.h"
 #include "PhysObject.h"
 #include "PhysWorld.h"
-#include "RacingPhysics.h"
 #include "WorldManager.h"
 #include "WorldPhysics.h"
 
@@ -45,6 +45,22 @@ TEST(RacingPhysics, WorldManagerStepsThePhysicsWorld)
         Vec3 still;
         body->GetPosition(&still);
         EXPECT_FLOAT_EQ(still.y, pos.y) << "with the physics switch off nothing is stepped";
+        // The developer overlay reads the counts of the last pass through the same entry points.
+        PhysObject* ball = physics->CreateObject(0);
+        ASSERT_NE(ball, nullptr);
+        ball->AddSphere(0.5f);
+        ball->SetSphereMass(1.0f, 0.5f);
+        Vec3 at = {pos.x + 0.5f, pos.y, pos.z};
+        ball->SetPosition(&at);
+        RacingPhysics()->collide();
+        int candidates = -1, tests = -1, friction = -1, bounce = -1;
+        RacingPhysics()->testCounts(&candidates, &tests);
+        RacingPhysics()->pairCounts(&friction, &bounce);
+        EXPECT_EQ(candidates, 1);
+        EXPECT_EQ(tests, 1);
+        EXPECT_EQ(bounce, 1);
+        RacingPhysics()->step(1.0f / 180.0f);
+        delete ball;
         delete body;
         EntFreeNode(world.mWorldNode);
         world.mWorldNode = nullptr;

@@ -3,16 +3,24 @@
 #include "FlySwarm.h"
 #include "ForceEmitter.h"
 #include "LightBeam.h"
+#include "ParticlePool.h"
+#include "ParticleSpray.h"
 #include "RadialEfx.h"
 
 #include "EntClass.h"
+#include "EntMsg.h"
 #include "EntNull.h"
+#include "EntSearch.h"
+#include "EntWalk.h"
 #include "SlLog.h"
+#include "SlText.h"
+#include "WorldManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -74,6 +82,34 @@ class EffectsTreeTest : public ::testing::Test
         return e ? static_cast<T*>(e->object) : nullptr;
     }
 };
+
+// Counts from a track file far outside their declared ranges are held to them as the file loads, before
+// anything is sized by them; a count the file leaves out keeps its default.
+TEST_F(EffectsTreeTest, TrackFileCountsAreHeldToTheirRanges)
+{
+    ASSERT_EQ(ParticleSpray::Register(nullptr), 0);
+    const std::string text = "[Entities]\nSpray ParticleSpray\nFlashes FlashEffect\nFlies FlySwarm\n"
+                             "Few FlySwarm\n[Spray]\nmaxParticles=2000000000\n[Flashes]\nmaxFlashes=-7\n"
+                             "[Flies]\nnumFlies=100000\nnumGlowing=-3\n[Few]\nnumFlies=4\n";
+    ASSERT_EQ(SlTextLoadBuffer("Counts.ini", text.data(), (int)text.size()), 0);
+    WorldManager world;
+    EXPECT_EQ(world.LoadEntityFile("Counts.ini", mRoot), 4);
+    SlTextUnload();
+    auto* spray = static_cast<ParticleSpray*>(EntFindName(mRoot, "Spray")->object);
+    auto* flashes = static_cast<FlashEffect*>(EntFindName(mRoot, "Flashes")->object);
+    auto* flies = static_cast<FlySwarm*>(EntFindName(mRoot, "Flies")->object);
+    auto* few = static_cast<FlySwarm*>(EntFindName(mRoot, "Few")->object);
+    EXPECT_EQ(spray->mMaxParticles, 500);
+    ASSERT_NE(spray->mPool, nullptr);
+    EXPECT_EQ(spray->mPool->mCount, 500);
+    EXPECT_EQ(flashes->mMaxFlashes, 1);
+    EXPECT_EQ(flies->mNumFlies, 400);
+    EXPECT_EQ(flies->mNumGlowing, 1);
+    EXPECT_EQ(few->mNumFlies, 4);
+    EXPECT_EQ(few->mNumGlowing, 0) << "left out: the declared default";
+    for (int i = 0; i < 30; ++i)
+        EntSendTreeUntil(mRoot, EntMsg::Update, 0, EntArgFromFloat(1.0f / 30), EntArgFromInt(0));
+}
 
 TEST_F(EffectsTreeTest, FlashesAreCappedAtMaxFlashesAndFadeInHalfASecond)
 {

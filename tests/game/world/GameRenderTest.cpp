@@ -1,3 +1,5 @@
+#include "CloudDome.h"
+#include "D3dMaterial.h"
 #include "D3dReadBack.h"
 #include "D3dState.h"
 #include "D3dTransform.h"
@@ -5,6 +7,7 @@
 #include "EntClassOf.h"
 #include "Game.h"
 #include "GameDevice.h"
+#include "GameLibraries.h"
 #include "I3dModel.h"
 #include "I3dModelDraw.h"
 #include "I3dModelProcess.h"
@@ -68,6 +71,7 @@ class ModelProbe : public EntClassOf<ModelProbe, Ent3Base>
     static constexpr int kPropertyCount = 0;
     static void DeclareProperties(VarDb*) {}
     static inline MDL3* sModel = nullptr;
+    static inline float sAlpha = 1.0f;
 
     int Render() override
     {
@@ -82,7 +86,9 @@ class ModelProbe : public EntClassOf<ModelProbe, Ent3Base>
         D3dSetFogEnable(0);
         D3dSetAmbient3f(0, 0, 0);
         D3dSetLighting(1);
+        I3dModelSetAlpha(sAlpha);
         I3dModelDraw(sModel, &kMat4Identity);
+        I3dModelSetAlpha(1.0f);
         return 1;
     }
 };
@@ -136,6 +142,87 @@ TEST(GameRender, TheModelSwitchesOfTheConfigurationShowInTheFrame)
     Game::Release();
     I3dModelFree(ModelProbe::sModel);
     ModelProbe::sModel = nullptr;
+    gamedevice::Close(hwnd);
+    lock.StartClean();
+    lock.Release();
+}
+// The game keeps the materials' own alphas off the device, yet a model's alpha (a fading screen model, the
+// distance fade) shows: the red square at alpha 0.5 over black is half red.
+TEST(GameRender, AModelsAlphaShowsInTheGamesFrame)
+{
+    TB_REQUIRE(Win32HasDisplay(), "no display");
+    ProgramFolderLock lock;
+    ASSERT_EQ(lock.Acquire(), 0);
+    lock.StartClean();
+    ASSERT_EQ(symlink(TB_BUILT_DATA, (lock.Folder() + "Data").c_str()), 0);
+    SlLogSetMask(0);
+    HWND hwnd = gamedevice::Open();
+    ASSERT_NE(D3dScreen.device, nullptr);
+    Game* game = Game::Get();
+    ASSERT_EQ(game->Init(0, nullptr, hwnd, nullptr), 0);
+    ASSERT_EQ(D3dMaterialKeepAlpha, 1);
+    ModelProbe::sModel = RedSquare();
+    ASSERT_NE(ModelProbe::sModel, nullptr);
+    ModelProbe::sModel->materials[0].diffuse[3] = 0.0f; // an alpha the game does not take from the file
+    ASSERT_EQ(ModelProbe::Register(nullptr), 0);
+    ASSERT_NE(EntCreate("ModelProbe", game->mMenuRoot, 0, nullptr, nullptr), nullptr);
+    game->mProfiles[0]->mObjectDetail = 1.0f;
+    const int x = D3dScreen.screenWidth / 2 + D3dScreen.screenWidth / 16,
+              y = D3dScreen.screenHeight / 2 + D3dScreen.screenHeight / 16;
+    for (float alpha : {1.0f, 0.5f, 1.0f})
+    {
+        SCOPED_TRACE(alpha);
+        ModelProbe::sAlpha = alpha;
+        D3dSetClearColor(0, 0, 0);
+        D3dClear(D3DCLEAR_TARGET);
+        ASSERT_EQ(game->Render(), 0);
+        const int red = (int)((D3dReadPixel(x, y) >> 16) & 0xff);
+        EXPECT_NEAR(red, 255 * alpha, 3);
+    }
+    ModelProbe::sAlpha = 1.0f;
+    game->mProfiles[0]->SetDefaults();
+    game->Shutdown();
+    Game::Release();
+    I3dModelFree(ModelProbe::sModel);
+    ModelProbe::sModel = nullptr;
+    gamedevice::Close(hwnd);
+    lock.StartClean();
+    lock.Release();
+}
+
+// Every frame the game sets the cloud dome class's render bit from profile 0's clouds switch, so the switch
+// also brings the clouds back after a shadow bake cleared the bit.
+TEST(GameRender, TheCloudsSwitchOfTheProfileRulesTheCloudDomeClass)
+{
+    TB_REQUIRE(Win32HasDisplay(), "no display");
+    ProgramFolderLock lock;
+    ASSERT_EQ(lock.Acquire(), 0);
+    lock.StartClean();
+    ASSERT_EQ(symlink(TB_BUILT_DATA, (lock.Folder() + "Data").c_str()), 0);
+    SlLogSetMask(0);
+    GameInstallLibraries();
+    HWND hwnd = gamedevice::Open();
+    ASSERT_NE(D3dScreen.device, nullptr);
+    Game* game = Game::Get();
+    ASSERT_EQ(game->Init(0, nullptr, hwnd, nullptr), 0);
+    const uint32_t saved = CloudDome::Info().flags;
+    for (int clouds : {0, 1, 0, 1})
+    {
+        SCOPED_TRACE(clouds);
+        game->mProfiles[0]->mDrawClouds = (uint8_t)clouds;
+        // The other way first, as a shadow bake leaves it.
+        if (clouds)
+            CloudDome::Info().flags &= ~ENT_CLASS_RENDER;
+        else
+            CloudDome::Info().flags |= ENT_CLASS_RENDER;
+        ASSERT_EQ(game->Render(), 0);
+        EXPECT_EQ((CloudDome::Info().flags & ENT_CLASS_RENDER) != 0, clouds == 1);
+    }
+    CloudDome::Info().flags = saved;
+    game->mProfiles[0]->SetDefaults();
+    game->Shutdown();
+    Game::Release();
+    GameRemoveLibraries();
     gamedevice::Close(hwnd);
     lock.StartClean();
     lock.Release();

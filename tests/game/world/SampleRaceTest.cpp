@@ -1,6 +1,14 @@
+#include "CullNode2d.h"
+#include "EntSearch.h"
+#include "FlashEffect.h"
+#include "FlySwarm.h"
 #include "Game.h"
 #include "GameLibraries.h"
 #include "MusicPlayer.h"
+#include "ParticlePool.h"
+#include "ParticleSpray.h"
+#include "PhyTest.h"
+#include "PhysObject.h"
 #include "Profile.h"
 #include "ProgramFolderLock.h"
 #include "RaceExpect.h"
@@ -216,5 +224,59 @@ TEST_F(SampleRaceTest, TheGameLoadsItsSoundsAndSetsTheListenerAndVolumes)
     game->mWorld.Disable();
     game->Update(0);
     EXPECT_FLOAT_EQ(SndGetListenerPosition()->x, -1000.0f);
+}
+template <typename T> T* Named(Game* game, const char* name)
+{
+    Ent* e = EntFindName(game->mWorldNode, name);
+    return e ? dynamic_cast<T*>(static_cast<Obj3Base*>(e->object)) : nullptr;
+}
+
+// The entities of both sample tracks that move by themselves are updated: the smoke sprays, the start flashes
+// light up, the flies buzz about and a kicked cone is drawn where its body has gone. None of them sits under
+// a static culling cell, which passes no update down.
+TEST_F(SampleRaceTest, TheSampleTracksEffectsAndLooseConesAreUpdated)
+{
+    for (int track = 0; track < 2; ++track)
+    {
+        SCOPED_TRACE(track);
+        ASSERT_EQ(game->SetupFreeRace(track), 0);
+        game->BuildTrackWorld();
+        for (const char* name : {"Smoke", "StartFlashes", "Flies", "LooseCone00", "LooseCone01"})
+        {
+            Ent* e = EntFindName(game->mWorldNode, name);
+            ASSERT_NE(e, nullptr) << name;
+            for (Ent* p = e->parent; p; p = p->parent)
+                EXPECT_EQ(dynamic_cast<CullNode2d*>(static_cast<Obj3Base*>(p->object)), nullptr) << name;
+        }
+        auto* smoke = Named<ParticleSpray>(game, "Smoke");
+        auto* flashes = Named<FlashEffect>(game, "StartFlashes");
+        auto* flies = Named<FlySwarm>(game, "Flies");
+        auto* cone = Named<PhyTest>(game, "LooseCone00");
+        ASSERT_TRUE(smoke && flashes && flies && cone);
+        ASSERT_TRUE(smoke->mPool && flies->mFlies && cone->mObject);
+        const Vec3 fly = flies->mFlies[0].pos;
+        for (int i = 0; i < 60; ++i)
+            game->mWorld.Update(i * 16, kFrame);
+        EXPECT_GT(smoke->mPool->ActiveCount(), 5);
+        EXPECT_GT(flashes->LiveCount(), 0);
+        const Vec3 now = flies->mFlies[0].pos;
+        EXPECT_GT(std::fabs(now.x - fly.x) + std::fabs(now.y - fly.y) + std::fabs(now.z - fly.z), 0.01f);
+
+        Vec3 from;
+        cone->mObject->GetPosition(&from);
+        const Vec3 drawnFrom = {cone->mRotation.m[3][0], cone->mRotation.m[3][1], cone->mRotation.m[3][2]};
+        cone->mObject->Enable();
+        cone->mObject->SetLinearVelXYZ(4, 2, 0);
+        for (int i = 0; i < 60; ++i)
+            game->mWorld.Update(i * 16, kFrame);
+        Vec3 to;
+        cone->mObject->GetPosition(&to);
+        const Vec3 drawn = {cone->mRotation.m[3][0], cone->mRotation.m[3][1], cone->mRotation.m[3][2]};
+        EXPECT_GT(std::fabs(to.x - from.x), 0.5f) << "the kick moves the body";
+        // The drawing keeps to the body, whatever it turned.
+        EXPECT_NEAR(drawn.x - drawnFrom.x, to.x - from.x, 0.5f + Vec3Length(&cone->mCentre) * 2);
+        EXPECT_NEAR(drawn.z - drawnFrom.z, to.z - from.z, 0.5f + Vec3Length(&cone->mCentre) * 2);
+        game->UnloadWorld();
+    }
 }
 } // namespace

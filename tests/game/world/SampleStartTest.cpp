@@ -1,8 +1,11 @@
 #include "D3dReadBack.h"
+#include "EntClass.h"
 #include "FrontEndLibrary.h"
 #include "Game.h"
+#include "GameCameras.h"
 #include "GameDevice.h"
 #include "GameLibraries.h"
+#include "GameMenus.h"
 #include "I3dModel.h"
 #include "I3dModelRegistry.h"
 #include "Profile.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -170,5 +174,152 @@ TEST(SampleStart, TheDebugLogOfAFullLoadHoldsNoFault)
     remove((folder + "Debug.txt").c_str());
     testfiles::RemoveAll(folder + "Saves");
     lock.Release();
+}
+
+// The 120 class names the scripts see, in the game's order.
+const char* const kScriptClassNames[] = {
+    "EntNull",
+    "Terrain",
+    "Water",
+    "Sun",
+    "Light",
+    "LensFlare",
+    "SkyBox1",
+    "SkyDome",
+    "CloudDome2",
+    "Environment",
+    "Sound",
+    "ISound",
+    "Tree",
+    "Observer2",
+    "ShadowBuilder",
+    "Creator",
+    "StaticObject",
+    "ArticuModel",
+    "BannerModel",
+    "CullNode2d",
+    "SwitchNode",
+    "Particles",
+    "GrassPatch",
+    "GrassMesh",
+    "CloudGrid",
+    "CameraTrack",
+    "Waypoint",
+    "RadialEfx",
+    "FlySwarm",
+    "ParticleSpray",
+    "Flare",
+    "LuaScript",
+    "ForceEmitter",
+    "EntGame",
+    "Trigger",
+    "PhyTest",
+    "Buggy1",
+    "Terrain2",
+    "LocalRain",
+    "TrackZone",
+    "Race",
+    "LightBeam",
+    "FlashEffect",
+    "TrackCamera",
+    "TrackCameraDir",
+    "WaypointCamera",
+    "OrthoCamera",
+    "SpringCamera",
+    "CameraWaypoint",
+    "WptFollower",
+    "Chicken",
+    "Bullet1",
+    "MenuKx",
+    "MenuSplashStart",
+    "MenuChooseStorage",
+    "MenuChooseProfile",
+    "MenuDeleteProfile",
+    "MenuNoSaveSpace",
+    "MenuNoSaveSlots",
+    "MenuMain",
+    "MenuMovie",
+    "MenuOptions",
+    "MenuVideo",
+    "MenuSound",
+    "MenuControls",
+    "MenuGame",
+    "MenuDeveloper",
+    "MenuInGame",
+    "MenuInsertController",
+    "MenuSaveProfile",
+    "MenuGameRunning",
+    "MenuQuickTrack",
+    "MenuRaceOptions",
+    "MenuConfirm",
+    "MenuConfirm2",
+    "MenuLoadingWorld",
+    "MenuRaceIntro",
+    "MenuAttractor",
+    "MenuPostRace",
+    "MenuFinishOrder",
+    "MenuMowPedia",
+    "MenuMultiplayer",
+    "MenuMultiConfig",
+    "MenuNewProfile",
+    "MenuProfileExists",
+    "MenuFirstProfile",
+    "MenuCircuit",
+    "MenuStats",
+    "MenuNextRace",
+    "MenuSeasonOver",
+    "MenuTrophy",
+    "MenuLoadingGame",
+    "MenuVKeyboard",
+    "MenuTractorSetup",
+    "MenuEngineSetup",
+    "MenuTractorOptions",
+    "MenuBuyItem",
+    "TextButton",
+    "Highlight",
+    "Checkbox",
+    "MultiState",
+    "Frame",
+    "StaticText",
+    "StaticTextBox",
+    "StaticGraphic",
+    "Effect1",
+    "Movie",
+    "IntSpinner",
+    "EditLine",
+    "Slider",
+    "VertList",
+    "Callback",
+    "Ctl3Model",
+    "HudSpeedometer",
+    "HudLapInfo",
+    "HudLapTimes",
+    "HudGearShift",
+    "HudOffTrack",
+    "HudTrackMap",
+    "HudRacerList",
+};
+
+// Every one of them is a global of the scripts once the program has handed the core its libraries; the
+// game registers its twelve start-up classes before the data load, the title's prompt button not among them.
+TEST(SampleStart, TheScriptsSeeEveryClassNameAndTheGameRegistersTheStartUpClasses)
+{
+    GameInstallLibraries();
+    GameInstallFrontEnd();
+    EXPECT_EQ(sizeof(kScriptClassNames) / sizeof(kScriptClassNames[0]), 120u);
+    for (const char* name : kScriptClassNames)
+        EXPECT_NE(ScriptClassTableFindGlobal(name), nullptr) << name;
+    ASSERT_EQ(EntClassListCreate(), 0);
+    ASSERT_NE(GameGetMenus(), nullptr);
+    ASSERT_NE(GameGetCameras(), nullptr);
+    GameGetMenus()->registerStartupClasses("");
+    GameGetCameras()->registerStartupClasses("");
+    for (const char* name : {"MenuKx", "MenuSplashStart", "MenuLoadingGame", "MenuWarning", "MenuMovie",
+                             "StaticText", "StaticGraphic", "Frame", "Movie", "OrthoCamera", "ShadowBuilder"})
+        EXPECT_NE(EntFindClassRecord(name), nullptr) << name;
+    EXPECT_EQ(EntFindClassRecord("TextButton"), nullptr) << "the start-up script registers it";
+    EntClassListDestroy();
+    GameRemoveFrontEnd();
+    GameRemoveLibraries();
 }
 } // namespace

@@ -1,4 +1,5 @@
 // The terrain drawn on the engine's device and read back: tiles per patch, the detail pass, lighting.
+#include "D3d8.h"
 #include "D3dBufferBinding.h"
 #include "D3dStageState.h"
 #include "D3dState.h"
@@ -6,6 +7,7 @@
 #include "D3dVertexFormat.h"
 #include "Dx8Kernel.h"
 #include "EntClass.h"
+#include "EntMsg.h"
 #include "EntNull.h"
 #include "EntSearch.h"
 #include "I3dTexFormat.h"
@@ -17,6 +19,7 @@
 #include "TerrainTestSupport.h"
 #include "TestRequire.h"
 #include "TestWindow.h"
+#include "Water.h"
 #include "WorldManager.h"
 
 #include <algorithm>
@@ -198,6 +201,45 @@ class TerrainDrawTest : public terraintest::ScratchTest
     int mReady = 0;
     std::vector<uint32_t> mPixels;
 };
+
+// The water's mesh lets a lost device reset, and the water forgets the grid of a terrain deleted before it:
+// its update and draw then do nothing.
+TEST_F(TerrainDrawTest, TheWaterLetsTheDeviceResetAndForgetsADeletedTerrain)
+{
+    ASSERT_EQ(Water::Register(mDir.c_str()), 0);
+    std::string text =
+        "[Entities]\nTerrain Terrain2\nPond Water\n[Terrain]\nmapName=Maps\\flat\n"
+        "terrainTexPath=Tiles\\\ntileWidth=64\ntileHeight=64\n[Pond]\nelv=50\nwaveHeight=0.2\n";
+    ASSERT_EQ(SlTextLoadBuffer("Pond.ini", text.data(), (int)text.size()), 0);
+    WorldManager world;
+    ASSERT_EQ(world.LoadEntityFile("Pond.ini", mRoot), 2);
+    SlTextUnload();
+    Ent* terrain = EntFindName(mRoot, "Terrain");
+    Ent* pond = EntFindName(mRoot, "Pond");
+    ASSERT_TRUE(terrain && pond);
+    Water* water = static_cast<Water*>(pond->object);
+    ASSERT_NE(water->Grid(), nullptr);
+    EXPECT_EQ(water->Grid(), static_cast<Terrain2*>(terrain->object)->Grid());
+    ASSERT_NE(water->Grid()->waterMesh, nullptr);
+    EntSend(pond, EntMsg::Update, 0, EntArgFromFloat(0.1f), EntArgFromInt(100));
+
+    D3d8TestLoseDevice(D3dScreen.device, 1);
+    EXPECT_EQ(D3dIsDeviceOk(), 0);
+    ASSERT_EQ(D3dIsDeviceResettable(), 1);
+    D3dFreeDynamicBuffers();
+    EXPECT_EQ(D3dResetDevice(), 0) << "no default-pool buffer of the water holds the reset up";
+    D3dForgetBufferBindings();
+    D3dResetStateCache();
+    D3dSetDynamicVb(D3dVbCreate(D3D_BUFFER_DYNAMIC, VTX_FORMAT_DYNAMIC, D3D_DYNAMIC_VB_VERTICES));
+    D3dSetDynamicIb(D3dIbCreate(D3D_BUFFER_DYNAMIC, D3D_DYNAMIC_IB_INDICES));
+    EntSend(pond, EntMsg::Update, 0, EntArgFromFloat(0.1f), EntArgFromInt(200));
+
+    EntSend(terrain, EntMsg::Destroy);
+    EntPurge(mRoot);
+    EXPECT_EQ(water->Grid(), nullptr);
+    EntSend(pond, EntMsg::Update, 0, EntArgFromFloat(0.1f), EntArgFromInt(300));
+    EntSend(pond, EntMsg::Render);
+}
 } // namespace
 
 TEST_F(TerrainDrawTest, EachPatchShowsItsPartOfTheTileLitByTheSun)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -205,6 +207,51 @@ std::vector<Item> ReadItems(IDirectInputDevice8* kbd, HRESULT* result, DWORD roo
     for (DWORD i = 0; SUCCEEDED(*result) && i < count; ++i)
         items.push_back({data[i].dwOfs, data[i].dwData});
     return items;
+}
+
+struct FileEffect
+{
+    std::string name;
+    LONG magnitude, x, y;
+    DWORD duration;
+};
+
+BOOL CALLBACK CollectEffect(const DIFILEEFFECT* e, void* ref)
+{
+    auto* out = static_cast<std::vector<FileEffect>*>(ref);
+    const DIEFFECT* p = e->lpDiEffect;
+    EXPECT_EQ(e->GuidEffect, GUID_ConstantForce);
+    EXPECT_EQ(p->cAxes, 2u);
+    out->push_back({e->szFriendlyName,
+                    static_cast<const DICONSTANTFORCE*>(p->lpvTypeSpecificParams)->lMagnitude,
+                    p->rglDirection[0], p->rglDirection[1], p->dwDuration});
+    return out->size() < 3 ? DIENUM_CONTINUE : DIENUM_STOP;
+}
+
+// An effect file gives its constant forces in order, skipping comments and lines that do not read, until
+// the callback stops; a file that is not there is not found.
+TEST_F(DInputWindowTest, EffectFilesListTheirForcesInOrder)
+{
+    const std::string path = ::testing::TempDir() + "effects" + std::to_string(getpid()) + ".txt";
+    std::ofstream(path) << "; bumps\nBump 5000 1 0 250\n\n# kerb\nKerb 3000 0 1 -1\nBroken 12 x\n"
+                           "Tail 100 1 1 10 extra\nLong 9000 -1 0 1000\nLate 1 1 1 1\n";
+    IDirectInputDevice8* kbd = nullptr;
+    ASSERT_EQ(mDi->CreateDevice(GUID_SysKeyboard, &kbd, nullptr), DI_OK);
+    std::vector<FileEffect> got;
+    ASSERT_EQ(kbd->EnumEffectsInFile(path.c_str(), CollectEffect, &got, 0), DI_OK);
+    ASSERT_EQ(got.size(), 3u) << "the callback stops after the third";
+    EXPECT_EQ(got[0].name, "Bump");
+    EXPECT_EQ(got[0].magnitude, 5000);
+    EXPECT_EQ(got[0].duration, 250000u);
+    EXPECT_EQ(got[1].name, "Kerb");
+    EXPECT_EQ(got[1].y, 1);
+    EXPECT_EQ(got[1].duration, INFINITE);
+    EXPECT_EQ(got[2].name, "Long");
+    EXPECT_EQ(got[2].x, -1);
+    EXPECT_EQ(kbd->EnumEffectsInFile((path + ".none").c_str(), CollectEffect, &got, 0), DIERR_NOTFOUND);
+    EXPECT_EQ(kbd->EnumEffectsInFile(path.c_str(), nullptr, &got, 0), DIERR_INVALIDPARAM);
+    kbd->Release();
+    unlink(path.c_str());
 }
 
 TEST_F(DInputWindowTest, KeyboardBuffersChangesInOrderWithoutRepeats)

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
@@ -286,6 +288,25 @@ TEST(Win32Process, CommandLinesRunWithoutAShell)
         EXPECT_EQ(code, c.exitCode) << c.commandLine;
         CloseHandle(pi.hProcess);
     }
+}
+
+// A process handle closed without waiting leaves no zombie behind: the child that has ended is reaped.
+TEST(Win32Process, AHandleClosedWithoutWaitingLeavesNoZombie)
+{
+    std::string line = "/bin/true";
+    STARTUPINFO si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                              nullptr, &si, &pi));
+    const pid_t pid = (pid_t)pi.dwProcessId;
+    // Until the child has ended, without reaping it.
+    siginfo_t info = {};
+    ASSERT_EQ(waitid(P_PID, (id_t)pid, &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(kill(pid, 0), 0) << "a zombie until someone reaps it";
+    CloseHandle(pi.hProcess);
+    errno = 0;
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH) << "reaped";
 }
 
 TEST(Win32Time, CounterAndTickCountAdvance)

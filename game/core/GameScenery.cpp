@@ -1,0 +1,16 @@
+#include "GameScenery.h"
+
+namespace
+{
+const GameScenery* gScenery = nullptr;
+}
+
+void GameSetScenery(const GameScenery* scenery)
+{
+    gScenery = scenery;
+}
+
+const GameScenery* GameGetScenery()
+{
+    return gScenery;
+}
