@@ -146,19 +146,7 @@ TEST_F(PlayerScreensUnderXTest, ASeasonDrivenByTheComputerEarnsEnoughToBuyAPart)
     fresh.SetDefaults();
     fresh.SetName(kSeasonProfileName16);
     WriteProfile(fresh);
-    Start();
-    ASSERT_FALSE(mWindow.empty());
-    ASSERT_TRUE(See("logos", IsLogos));
-    Keys("Return");
-    ASSERT_TRUE(See("warning", IsWarning));
-    Keys("Return");
-    ASSERT_TRUE(See("title", IsTitle));
-    Keys("Return");
-    ASSERT_TRUE(See("choose-profile", IsChooseProfile));
-    Keys("Return");
-    ASSERT_TRUE(See("main-menu", IsMainMenu));
-    SpeedUpTheClock();
-    ASSERT_TRUE(See("main-menu-fast", IsMainMenu));
+    ASSERT_NO_FATAL_FAILURE(ReachMainMenu());
     Keys("Return");
     ASSERT_TRUE(See("circuit", [](const Shot& s) { return Titled(s, kCircuitTitle); }));
 

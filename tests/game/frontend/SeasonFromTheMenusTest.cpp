@@ -35,24 +35,6 @@ int PlaceByTrophy(const Profile& p, int uuid)
 class SeasonFromTheMenusTest : public SeasonUnderXTest
 {
   protected:
-    // From the logos to the main menu through the profile list, whose one profile is chosen.
-    void ReachMainMenu()
-    {
-        Start();
-        ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
-        ASSERT_TRUE(See("logos", IsLogos));
-        Keys("Return");
-        ASSERT_TRUE(See("warning", IsWarning));
-        Keys("Return");
-        ASSERT_TRUE(See("title", IsTitle));
-        Keys("Return");
-        ASSERT_TRUE(See("choose-profile", IsChooseProfile));
-        Keys("Return");
-        ASSERT_TRUE(See("main-menu", IsMainMenu));
-        SpeedUpTheClock();
-        ASSERT_TRUE(See("main-menu-fast", IsMainMenu));
-    }
-
     // From the circuit through one race of the circuit's next race and back to the circuit. Without
     // skipIntro the track's intro script ends the intro (a track without one starts the race at once).
     void RaceFromTheCircuit(bool practice, bool skipIntro)

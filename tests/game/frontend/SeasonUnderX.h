@@ -80,6 +80,25 @@ class SeasonUnderXTest : public ProgramUnderXTest
         return seen;
     }
 
+    // From the logos to the main menu through the profile list, whose one profile is chosen;
+    // the game's clock then runs at four times its pace.
+    void ReachMainMenu()
+    {
+        Start();
+        ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
+        ASSERT_TRUE(See("logos", IsLogos));
+        Keys("Return");
+        ASSERT_TRUE(See("warning", IsWarning));
+        Keys("Return");
+        ASSERT_TRUE(See("title", IsTitle));
+        Keys("Return");
+        ASSERT_TRUE(See("choose-profile", IsChooseProfile));
+        Keys("Return");
+        ASSERT_TRUE(See("main-menu", IsMainMenu));
+        SpeedUpTheClock();
+        ASSERT_TRUE(See("main-menu-fast", IsMainMenu));
+    }
+
     void WriteProfile(const Profile& p)
     {
         uint8_t image[kProfileFileSize];

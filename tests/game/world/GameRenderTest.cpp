@@ -93,24 +93,67 @@ class ModelProbe : public EntClassOf<ModelProbe, Ent3Base>
     }
 };
 
-// The configuration's "wireFrame" and "drawModels" reach the model drawer in every frame the game renders.
-TEST(GameRender, TheModelSwitchesOfTheConfigurationShowInTheFrame)
+// The game started on the engine's device in a program folder of its own, with the built data; shut down
+// and the folder cleaned after the test.
+class GameRender : public ::testing::Test
 {
-    TB_REQUIRE(Win32HasDisplay(), "no display");
-    ProgramFolderLock lock;
-    ASSERT_EQ(lock.Acquire(), 0);
-    lock.StartClean();
-    ASSERT_EQ(symlink(TB_BUILT_DATA, (lock.Folder() + "Data").c_str()), 0);
-    SlLogSetMask(0);
-    HWND hwnd = gamedevice::Open();
-    ASSERT_NE(D3dScreen.device, nullptr);
-    Game* game = Game::Get();
-    ASSERT_EQ(game->Init(0, nullptr, hwnd, nullptr), 0);
-    ModelProbe::sModel = RedSquare();
-    ASSERT_NE(ModelProbe::sModel, nullptr);
-    ASSERT_EQ(ModelProbe::Register(nullptr), 0);
-    ASSERT_NE(EntCreate("ModelProbe", game->mMenuRoot, 0, nullptr, nullptr), nullptr);
-    game->mProfiles[0]->mObjectDetail = 1.0f; // no distance culling of the square
+  protected:
+    void StartGame(bool libraries = false)
+    {
+        TB_REQUIRE(Win32HasDisplay(), "no display");
+        ASSERT_EQ(mLock.Acquire(), 0);
+        mLock.StartClean();
+        ASSERT_EQ(symlink(TB_BUILT_DATA, (mLock.Folder() + "Data").c_str()), 0);
+        SlLogSetMask(0);
+        if (libraries)
+            GameInstallLibraries();
+        mLibraries = libraries;
+        mHwnd = gamedevice::Open();
+        ASSERT_NE(D3dScreen.device, nullptr);
+        game = Game::Get();
+        ASSERT_EQ(game->Init(0, nullptr, mHwnd, nullptr), 0);
+    }
+
+    // The red square drawn in the menu walk, with no distance culling.
+    void AddRedSquare()
+    {
+        ModelProbe::sModel = RedSquare();
+        ASSERT_NE(ModelProbe::sModel, nullptr);
+        ASSERT_EQ(ModelProbe::Register(nullptr), 0);
+        ASSERT_NE(EntCreate("ModelProbe", game->mMenuRoot, 0, nullptr, nullptr), nullptr);
+        game->mProfiles[0]->mObjectDetail = 1.0f;
+    }
+
+    void TearDown() override
+    {
+        if (game)
+        {
+            game->mProfiles[0]->SetDefaults(); // a default profile is not saved
+            game->Shutdown();
+            Game::Release();
+        }
+        if (mLibraries)
+            GameRemoveLibraries();
+        I3dModelFree(ModelProbe::sModel);
+        ModelProbe::sModel = nullptr;
+        ModelProbe::sAlpha = 1.0f;
+        if (mHwnd)
+            gamedevice::Close(mHwnd);
+        mLock.StartClean();
+        mLock.Release();
+    }
+
+    ProgramFolderLock mLock;
+    HWND mHwnd = nullptr;
+    Game* game = nullptr;
+    bool mLibraries = false;
+};
+
+// The configuration's "wireFrame" and "drawModels" reach the model drawer in every frame the game renders.
+TEST_F(GameRender, TheModelSwitchesOfTheConfigurationShowInTheFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(AddRedSquare());
 
     const int w = D3dScreen.screenWidth, h = D3dScreen.screenHeight;
     // Inside the square, off the diagonal its two triangles share, which runs through the middle.
@@ -136,37 +179,15 @@ TEST(GameRender, TheModelSwitchesOfTheConfigurationShowInTheFrame)
                 white += (D3dReadPixel(w / 2 + dx, h / 2 + dy) & 0xffffff) == 0xffffff;
         EXPECT_EQ(white > 0, c.edgeDrawn == 1) << "the wire edges are white";
     }
-
-    game->mProfiles[0]->SetDefaults(); // a default profile is not saved
-    game->Shutdown();
-    Game::Release();
-    I3dModelFree(ModelProbe::sModel);
-    ModelProbe::sModel = nullptr;
-    gamedevice::Close(hwnd);
-    lock.StartClean();
-    lock.Release();
 }
 // The game keeps the materials' own alphas off the device, yet a model's alpha (a fading screen model, the
 // distance fade) shows: the red square at alpha 0.5 over black is half red.
-TEST(GameRender, AModelsAlphaShowsInTheGamesFrame)
+TEST_F(GameRender, AModelsAlphaShowsInTheGamesFrame)
 {
-    TB_REQUIRE(Win32HasDisplay(), "no display");
-    ProgramFolderLock lock;
-    ASSERT_EQ(lock.Acquire(), 0);
-    lock.StartClean();
-    ASSERT_EQ(symlink(TB_BUILT_DATA, (lock.Folder() + "Data").c_str()), 0);
-    SlLogSetMask(0);
-    HWND hwnd = gamedevice::Open();
-    ASSERT_NE(D3dScreen.device, nullptr);
-    Game* game = Game::Get();
-    ASSERT_EQ(game->Init(0, nullptr, hwnd, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     ASSERT_EQ(D3dMaterialKeepAlpha, 1);
-    ModelProbe::sModel = RedSquare();
-    ASSERT_NE(ModelProbe::sModel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddRedSquare());
     ModelProbe::sModel->materials[0].diffuse[3] = 0.0f; // an alpha the game does not take from the file
-    ASSERT_EQ(ModelProbe::Register(nullptr), 0);
-    ASSERT_NE(EntCreate("ModelProbe", game->mMenuRoot, 0, nullptr, nullptr), nullptr);
-    game->mProfiles[0]->mObjectDetail = 1.0f;
     const int x = D3dScreen.screenWidth / 2 + D3dScreen.screenWidth / 16,
               y = D3dScreen.screenHeight / 2 + D3dScreen.screenHeight / 16;
     for (float alpha : {1.0f, 0.5f, 1.0f})
@@ -179,32 +200,13 @@ TEST(GameRender, AModelsAlphaShowsInTheGamesFrame)
         const int red = (int)((D3dReadPixel(x, y) >> 16) & 0xff);
         EXPECT_NEAR(red, 255 * alpha, 3);
     }
-    ModelProbe::sAlpha = 1.0f;
-    game->mProfiles[0]->SetDefaults();
-    game->Shutdown();
-    Game::Release();
-    I3dModelFree(ModelProbe::sModel);
-    ModelProbe::sModel = nullptr;
-    gamedevice::Close(hwnd);
-    lock.StartClean();
-    lock.Release();
 }
 
 // Every frame the game sets the cloud dome class's render bit from profile 0's clouds switch, so the switch
 // also brings the clouds back after a shadow bake cleared the bit.
-TEST(GameRender, TheCloudsSwitchOfTheProfileRulesTheCloudDomeClass)
+TEST_F(GameRender, TheCloudsSwitchOfTheProfileRulesTheCloudDomeClass)
 {
-    TB_REQUIRE(Win32HasDisplay(), "no display");
-    ProgramFolderLock lock;
-    ASSERT_EQ(lock.Acquire(), 0);
-    lock.StartClean();
-    ASSERT_EQ(symlink(TB_BUILT_DATA, (lock.Folder() + "Data").c_str()), 0);
-    SlLogSetMask(0);
-    GameInstallLibraries();
-    HWND hwnd = gamedevice::Open();
-    ASSERT_NE(D3dScreen.device, nullptr);
-    Game* game = Game::Get();
-    ASSERT_EQ(game->Init(0, nullptr, hwnd, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(StartGame(true));
     const uint32_t saved = CloudDome::Info().flags;
     for (int clouds : {0, 1, 0, 1})
     {
@@ -219,12 +221,5 @@ TEST(GameRender, TheCloudsSwitchOfTheProfileRulesTheCloudDomeClass)
         EXPECT_EQ((CloudDome::Info().flags & ENT_CLASS_RENDER) != 0, clouds == 1);
     }
     CloudDome::Info().flags = saved;
-    game->mProfiles[0]->SetDefaults();
-    game->Shutdown();
-    Game::Release();
-    GameRemoveLibraries();
-    gamedevice::Close(hwnd);
-    lock.StartClean();
-    lock.Release();
 }
 } // namespace
