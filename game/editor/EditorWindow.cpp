@@ -22,7 +22,6 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
 
 namespace
 {
@@ -52,15 +51,6 @@ void Touch(Ent* e)
 {
     EntSend(e, EntMsg::UpdateTransform);
     EntSend(e, EntMsg::SetModified);
-}
-
-void CollectLive(Ent* e, std::unordered_set<const Ent*>* live)
-{
-    for (; e; e = e->next)
-    {
-        live->insert(e);
-        CollectLive(e->firstChild, live);
-    }
 }
 
 int HasParentStep(const char* path)
@@ -708,31 +698,13 @@ void EditorWindow::SelectTreeItem(Ent* e)
         RunAutoMode();
 }
 
+// The pointers to freed entities went as each was freed (ForgetEntity); the tree's items are made anew.
 void EditorWindow::ForgetFreedEntities()
 {
     uint64_t freed = EntFreedCount();
     if (freed == mFreedSeen)
         return;
     mFreedSeen = freed;
-    std::unordered_set<const Ent*> live;
-    Ent* base = mGame && mGame->mRoot ? mGame->mRoot : mRoot;
-    CollectLive(base, &live);
-    auto alive = [&live](const Ent* e) { return e && live.count(e) != 0; };
-    if (!alive(mRoot))
-        mRoot = nullptr;
-    int kept = 0;
-    for (int i = 0; i < mSelection.count; ++i)
-        if (alive(mSelection.entries[i]))
-            mSelection.entries[kept++] = mSelection.entries[i];
-    for (int i = kept; i <= mSelection.count && i < kEditorSelectionSize; ++i)
-        mSelection.entries[i] = nullptr;
-    mSelection.count = kept;
-    if (!alive(mTreeSelection))
-        mTreeSelection = nullptr;
-    if (mParams.Entity() && !alive(mParams.Entity()))
-        mParams.SetEntity(nullptr);
-    if (mUndoEntity && !alive(mUndoEntity))
-        FreeUndo();
     if (mWindows)
         RebuildTree();
 }
