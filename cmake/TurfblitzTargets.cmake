@@ -34,7 +34,12 @@ function(tb_add_test_suite name)
   # The discovery script splits a list given through PROPERTIES into separate arguments, so only the first
   # variable would arrive: the environment is set on the discovered tests by a script of its own, run after.
   set(environment_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-  set(environment LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp ASAN_OPTIONS=detect_leaks=1
+  # The sanitizer runtime's tracking of dynamic TLS guesses a block's bounds from the word before it, which
+  # misreads a heap chunk's header when glibc's malloc'ed block starts 16 bytes into a page: the leak check
+  # at exit then scans a bogus range and its tracer dies on signal 11. Untracked, the blocks are still
+  # found, as heap chunks reached from the thread's TLS vector, so no leak goes unseen.
+  set(environment LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp
+                  ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
                   TURFBLITZ_MESSAGEBOX=stderr TURFBLITZ_TEST_ENVIRONMENT=1)
   file(WRITE ${environment_script}
     "if(DEFINED ${name}_TESTS)\n"

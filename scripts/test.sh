@@ -21,10 +21,36 @@ run_suite() {
   fi
 }
 
+# The failed tests of the last run in a build folder whose output shows LeakSanitizer's tracer dying at exit
+# after every test passed, and no sanitizer report or failed assertion.
+tracer_crashes() {
+  local log=$1/Testing/Temporary/LastTest.log
+  [ -f "$log" ] || return 0
+  awk '
+    /^[0-9]+\/[0-9]+ Testing: / { name = $3; out = ""; next }
+    { out = out "\n" $0 }
+    /^Test Failed\./ {
+      if (out ~ /Tracer caught signal/ && out ~ /\[  PASSED  \]/ &&
+          out !~ /ERROR: AddressSanitizer|ERROR: LeakSanitizer: detected|runtime error:|\[  FAILED  \]/)
+        print name
+    }
+  ' "$log" | sort -u
+}
+
+# A last guard in the sanitizer build: only a test that failed on the tracer's crash alone runs once more,
+# by name; any other failure stands.
+rerun_tracer_crashes() {
+  local dir=$1 crashed others
+  shift
+  crashed=$(tracer_crashes "$dir")
+  others=$(cut -d: -f2- "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | sort -u | comm -23 - <(echo "$crashed"))
+  [ -n "$crashed" ] && [ -z "$others" ] || return 1
+  echo "test.sh: LeakSanitizer's tracer crashed at exit, and nothing else failed, in these tests; they run once more:"
+  printf '  %s\n' $crashed
+  run_suite "$dir" -R "^($(echo $crashed | tr ' ' '|'))\$" "$@"
+}
+
 failed=0
-# LeakSanitizer's tracer can itself crash at a process's exit when the machine is loaded ("Tracer caught
-# signal 11"), whatever the test did: in the sanitizer build a failed test gets one more run. The build
-# players run gets none, so a test that fails at random still fails there.
-run_suite build-test --repeat until-pass:2 "$@" || failed=1
+run_suite build-test "$@" || rerun_tracer_crashes build-test "$@" || failed=1
 run_suite build-release "$@" || failed=1
 exit $failed

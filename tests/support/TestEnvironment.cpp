@@ -11,6 +11,15 @@ void SlLogSetMask(int mask) __attribute__((weak));
 
 int gTestLogMaskAtStart = 0;
 
+#if defined(__SANITIZE_ADDRESS__)
+// As CTest runs them (see the tests' environment in CMake): a test program started by hand tracks no
+// dynamic TLS either, whose misread bounds can crash the leak check at exit.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace
 {
 struct TestDefaults

@@ -13,7 +13,7 @@ TEST(TestEnvironment, EveryVariableReachesATestRunByCTest)
     ASSERT_NE(getenv("LSAN_OPTIONS"), nullptr);
     EXPECT_NE(std::string(getenv("LSAN_OPTIONS")).find("lsan.supp"), std::string::npos);
     ASSERT_NE(getenv("ASAN_OPTIONS"), nullptr);
-    EXPECT_STREQ(getenv("ASAN_OPTIONS"), "detect_leaks=1");
+    EXPECT_STREQ(getenv("ASAN_OPTIONS"), "detect_leaks=1:intercept_tls_get_addr=0");
 }
 
 // However the test program is started, its message boxes go to standard error.
