@@ -4,6 +4,7 @@
 #include "SlLog.h"
 #include "SlStr.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +112,23 @@ void GuardStringRep(lua_State* L)
     lua_pop(L, 1);
 }
 
+// 5.1's unpack counts its results in an int: a range such as -2^31 .. 2^31 - 1 overflows the count past its
+// check and pushes until the process falls over. The count is taken in 64 bits here; the rest is 5.1's.
+int Unpack(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    int first = luaL_optint(L, 2, 1);
+    int last = luaL_opt(L, luaL_checkint, 3, luaL_getn(L, 1));
+    if (first > last)
+        return 0;
+    long long count = (long long)last - first + 1;
+    if (count > INT_MAX || !lua_checkstack(L, (int)count))
+        return luaL_error(L, "too many results to unpack");
+    for (long long i = first; i <= last; i++)
+        lua_rawgeti(L, 1, (int)i);
+    return (int)count;
+}
+
 // The base library's print, flushed: the console's print would otherwise sit in the buffered standard
 // output, which nothing flushes while the game runs.
 int Print(lua_State* L)
@@ -158,6 +176,8 @@ int OpenLibraries(lua_State* L)
     lua_setglobal(L, "loadstring");
     lua_pushcfunction(L, Print);
     lua_setglobal(L, "print");
+    lua_pushcfunction(L, Unpack);
+    lua_setglobal(L, "unpack");
     return 0;
 }
 

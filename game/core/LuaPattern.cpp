@@ -206,12 +206,18 @@ const char* MatchBalance(MatchState* ms, const char* s, const char* p)
     return nullptr;
 }
 
+// Trying an item on one character costs as many steps as the item is long: a set is scanned in full.
+void AddItemSteps(MatchState* ms, const char* p, const char* ep)
+{
+    AddSteps(ms, (size_t)(ep - p));
+}
+
 const char* MaxExpand(MatchState* ms, const char* s, const char* p, const char* ep)
 {
     ptrdiff_t i = 0;
     while (s + i < ms->srcEnd && SingleMatch(Byte(*(s + i)), p, ep))
     {
-        AddSteps(ms, 1);
+        AddItemSteps(ms, p, ep);
         i++;
     }
     for (; i >= 0; i--)
@@ -226,6 +232,7 @@ const char* MinExpand(MatchState* ms, const char* s, const char* p, const char* 
     {
         if (const char* res = Match(ms, s, ep + 1))
             return res;
+        AddItemSteps(ms, p, ep);
         if (s < ms->srcEnd && SingleMatch(Byte(*s), p, ep))
             s++;
         else
@@ -271,6 +278,7 @@ const char* MatchCapture(MatchState* ms, const char* s, int l)
 const char* MatchItem(MatchState* ms, const char* s, const char* p, const char** next)
 {
     const char* ep = ClassEnd(ms, p);
+    AddItemSteps(ms, p, ep);
     int m = s < ms->srcEnd && SingleMatch(Byte(*s), p, ep);
     *next = nullptr;
     switch (*ep)
@@ -301,6 +309,7 @@ const char* MatchFrontier(MatchState* ms, const char* s, const char** p)
     if (**p != '[')
         luaL_error(ms->L, "missing '[' after '%%f' in pattern");
     const char* ep = ClassEnd(ms, *p);
+    AddItemSteps(ms, *p, ep);
     char previous = s == ms->srcInit ? '\0' : *(s - 1);
     if (MatchSet(Byte(previous), *p, ep - 1) || !MatchSet(Byte(*s), *p, ep - 1))
         return nullptr;
@@ -618,6 +627,19 @@ int Gsub(lua_State* L)
     lua_pushinteger(L, n);
     return 2;
 }
+
+// 5.1 built with 5.0's names has gfind as gmatch's other name, and without them a stub that only fails:
+// whatever is there gives way to the bounded gmatch, as nothing may reach the stock matcher.
+void ReplaceGfind(lua_State* L)
+{
+    lua_getfield(L, -1, "gfind");
+    int present = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!present)
+        return;
+    lua_getfield(L, -1, "gmatch");
+    lua_setfield(L, -2, "gfind");
+}
 } // namespace
 
 int LuaPatternOpen(lua_State* L)
@@ -635,6 +657,7 @@ int LuaPatternOpen(lua_State* L)
         lua_pushcfunction(L, f.func);
         lua_setfield(L, -2, f.name);
     }
+    ReplaceGfind(L);
     lua_pop(L, 1);
     return 0;
 }

@@ -4,9 +4,11 @@
 #include "LuaPattern.h"
 #include "LuaApi.h"
 #include "ScriptHostFixture.h"
+#include "SlTime.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <lua.hpp>
 #include <string>
 
@@ -89,6 +91,10 @@ const char* const kCalls[] = {
     "end "
     "return r end)()",
     "(function() local r = '' for w in ('^a^b'):gmatch('^%a') do r = r .. w end return r end)()",
+    "(function() local r = '' for a, b in string.gfind('k1=v1, k2=v2', '(%w+)=(%w+)') do "
+    "r = r .. a .. '/' .. b .. ';' end return r end)()",
+    "string.match('xyz', '[' .. string.rep('b', 5000) .. 'y]+')",
+    "string.gsub('a-b-c', '%f[' .. string.rep('%d', 3000) .. '%a]%a', '%0%0')",
     "string.gsub('abc', '()', '%1')",
     "string.gsub('hello', 'l', 'L', -1)",
     "string.find('ab12!', '[%a%d]+')",
@@ -172,6 +178,57 @@ TEST_F(LuaPatternHostTest, APatternThatBacktracksForEverIsStoppedByTheTimeBound)
             "local ok, e = pcall(string.find, string.rep('a', 300), string.rep('a?', 300)) T.Mark(e)");
     ASSERT_NE(nullptr, deep);
     EXPECT_NE(std::string::npos, gTrace.find("pattern too complex")) << gTrace;
+}
+
+uint64_t gLeapingNow = 0;
+
+uint64_t LeapingClock()
+{
+    return gLeapingNow += 1000;
+}
+
+// On a clock that leaps a second at each reading, the first stop check the matcher makes finds the time up.
+class LuaPatternStopCheckTest : public ScriptHostTest
+{
+  protected:
+    void SetUp() override
+    {
+        ScriptHostTest::SetUp();
+        SlTimeSetSource(LeapingClock);
+        mHost->SetTimeLimitMs(200);
+    }
+
+    void TearDown() override
+    {
+        SlTimeSetSource(nullptr);
+        ScriptHostTest::TearDown();
+    }
+};
+
+// gfind is gmatch's matcher, and an item over a long set counts its length at every character it is tried
+// on: each of these costs far more than one check's worth of steps, which the stock matcher or a count of
+// one step for each item would spend without asking.
+TEST_F(LuaPatternStopCheckTest, GfindAndItemsOverLongSetsAskTheStopCheck)
+{
+    const char* calls[] = {
+        "for w in string.gfind(string.rep('a', 40), 'a*a*a*b') do end",
+        "string.find('a', '[' .. string.rep('b', 20000) .. 'a]')",
+        "string.find('a', '%f[' .. string.rep('b', 20000) .. 'a]')",
+        "string.find(string.rep('a', 60), '^[' .. string.rep('b', 100) .. 'a]*c')",
+        "string.find(string.rep('a', 60), '^[' .. string.rep('b', 100) .. 'a]-c')",
+    };
+    for (const char* call : calls)
+    {
+        SCOPED_TRACE(call);
+        BeginBoxes();
+        LuaScript* script = Run("hog.lua", call);
+        ASSERT_NE(nullptr, script);
+        EXPECT_EQ(LSS_DONE, script->GetState());
+        EXPECT_EQ(1, Count(TakeBoxes(), "LuaScript Runtime Error: "));
+        EXPECT_NE(nullptr, strstr(script->GetErrorText(), "pattern matching ran out of time"))
+            << script->GetErrorText();
+        mHost->DeleteScript(script);
+    }
 }
 } // namespace
 } // namespace scripttest

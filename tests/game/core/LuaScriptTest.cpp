@@ -275,6 +275,62 @@ TEST_F(LuaScriptTest, ScriptsSpendingTheirTimeInLibraryCallsAreStoppedByTheTimeB
     EXPECT_EQ("ababab woke", gTrace);
 }
 
+// 5.1's unpack counts its results in an int, and the widest ranges overflowed the count past its check and
+// pushed until the process fell over. Each call gives the count of its results and each result, or its error
+// without the place.
+TEST_F(LuaScriptTest, UnpackGivesItsRangeOrAScriptErrorForAnyBounds)
+{
+    struct Case
+    {
+        const char* call;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"unpack({1, 2, 3})", "3 1 2 3"},
+        {"unpack({1, 2, 3}, 2)", "2 2 3"},
+        {"unpack({1, 2, 3}, nil, 2)", "2 1 2"},
+        {"unpack({1, 2, 3}, -1, 1)", "3 nil nil 1"},
+        {"unpack({1, 2, 3}, 3, 1)", "0"},
+        {"unpack({}, 2147483646, 2147483647)", "2 nil nil"},
+        {"unpack({}, -2147483648, -2147483647)", "2 nil nil"},
+        {"unpack({}, -2147483648, 2147483647)", "error: too many results to unpack"},
+        {"unpack({}, 0, 2147483647)", "error: too many results to unpack"},
+        {"unpack({}, -2147483648, -1)", "error: too many results to unpack"},
+        {"unpack({}, 1, 1e6)", "error: too many results to unpack"},
+        {"unpack('abc')", "error: bad argument #1 to 'unpack' (table expected, got string)"},
+    };
+    const std::string show =
+        "local function show(ok, ...)\n"
+        "  if not ok then return 'error: ' .. (tostring(...):gsub('^.-:%d+: ', '')) end\n"
+        "  local out = tostring(select('#', ...))\n"
+        "  for i = 1, select('#', ...) do out = out .. ' ' .. tostring((select(i, ...))) end\n"
+        "  return out\n"
+        "end\n"
+        "local function pass(...) return ... end\n";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        gTrace.clear();
+        std::string text = show + "T.Mark(show(pcall(function() return pass(" + c.call + ") end)))";
+        LuaScript* script = Run("unpack.lua", text);
+        ASSERT_NE(nullptr, script);
+        EXPECT_EQ(c.expected, gTrace) << script->GetErrorText();
+        mHost->DeleteScript(script);
+    }
+    // Not caught, it ends the script with a runtime error, and the next script runs.
+    gTrace.clear();
+    BeginBoxes();
+    LuaScript* wide = Run("wide.lua", "local x = unpack({}, -2147483648, 2147483647) T.Mark('past')");
+    ASSERT_NE(nullptr, wide);
+    EXPECT_EQ(LSS_DONE, wide->GetState());
+    EXPECT_EQ(1, Count(TakeBoxes(), "LuaScript Runtime Error: "));
+    EXPECT_NE(nullptr, strstr(wide->GetErrorText(), "too many results to unpack")) << wide->GetErrorText();
+    LuaScript* after = Run("after.lua", "T.Mark(select('#', unpack({4, 5}))) T.WaitFrame(1) T.Mark('woke')");
+    ASSERT_NE(nullptr, after);
+    mHost->Tick(0.1f);
+    EXPECT_EQ("2 woke", gTrace);
+}
+
 TEST_F(LuaScriptTest, ScriptVariablesAreOwnBelow64AndSharedFrom64)
 {
     LuaScript* one = Run("one.lua", "T.SetSvar(70, 5) T.SetSvar(5, 1) T.WaitFrame(1)");
