@@ -61,6 +61,7 @@ Mat4 D3dCurWorldViewMatrix = kMat4Identity;
 Mat4 D3dCurWorldViewProjMatrix = kMat4Identity;
 Mat4 D3dCurViewProjMatrix = kMat4Identity;
 int D3dProjChangeCount = 0;
+unsigned D3dViewChangeCount = 0;
 float D3dClipPlanes[D3D_NUM_CLIP_PLANES][4];
 Vec3 D3dCameraPos = {0.0f, 0.0f, 0.0f};
 
@@ -74,6 +75,7 @@ int D3dSetWorldMatrix(const Mat4* m)
 
 int D3dSetViewMatrix(const Mat4* m)
 {
+    ++D3dViewChangeCount;
     D3dCurViewMatrix = *m;
     UpdateProducts();
     UpdateViewProj();

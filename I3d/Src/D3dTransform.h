@@ -19,6 +19,8 @@ extern Mat4 D3dCurWorldViewProjMatrix;
 // view x projection
 extern Mat4 D3dCurViewProjMatrix;
 extern int D3dProjChangeCount;
+// Grows with every view set, so that what is derived from the view can tell when it is out of date.
+extern unsigned D3dViewChangeCount;
 // Planes (a, b, c, d) of world x view x projection: left, right, top, bottom, near, far. (a, b, c) has unit
 // length; d is not rescaled.
 extern float D3dClipPlanes[D3D_NUM_CLIP_PLANES][4];

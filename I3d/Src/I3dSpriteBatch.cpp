@@ -85,16 +85,23 @@ int LockGroup(I3dSpriteGroup* g)
     return 0;
 }
 
+// The batch is drawn once a viewport, each with its own view: corners kept from a restart would face the
+// previous viewport's camera (with one viewport, the previous frame's).
 void UpdateCorners()
 {
+    I3dSpriteBatch& b = I3dSprites;
+    if (b.cornersFresh && b.cornersView == D3dViewChangeCount)
+        return;
     const Mat4& v = D3dCurViewMatrix;
     Vec3 r = {v.m[0][0], v.m[1][0], v.m[2][0]};
     Vec3 u = {v.m[0][1], v.m[1][1], v.m[2][1]};
-    Vec3* q = I3dSprites.corners;
+    Vec3* q = b.corners;
     Vec3Set(&q[0], -(r.x + u.x), -(r.y + u.y), -(r.z + u.z));
     Vec3Set(&q[1], u.x - r.x, u.y - r.y, u.z - r.z);
     Vec3Set(&q[2], r.x + u.x, r.y + u.y, r.z + u.z);
     Vec3Set(&q[3], r.x - u.x, r.y - u.y, r.z - u.z);
+    b.cornersFresh = 1;
+    b.cornersView = D3dViewChangeCount;
 }
 
 // Starts a frame: counts moved to the last frame's, every buffer locked whole with a discard.
@@ -105,7 +112,7 @@ int Restart()
     b.lastRequests = b.requests;
     b.accepted = b.requests = 0;
     b.vertexBase = 0;
-    UpdateCorners();
+    b.cornersFresh = 0;
     UnlockVertices();
     int r = 0;
     BYTE* data = nullptr;
@@ -140,6 +147,7 @@ int Prefill()
 void WriteSprite(I3dSpriteGroup* g, const Vec3* centre, float size, uint32_t argb)
 {
     I3dSpriteBatch& b = I3dSprites;
+    UpdateCorners();
     for (int i = 0; i < kQuadVertices; ++i)
     {
         I3dSpriteVertex& v = b.write[i];

@@ -235,6 +235,35 @@ TEST_F(SpriteFakeTest, SpritesFaceTheCameraAndGroupsIndexTheSharedVertices)
     EXPECT_EQ(ra.calls, 1);
 }
 
+// Each viewport sets its view, adds its sprites and flushes: a sprite faces the view it was added under, not
+// the one of the flush before, nor one set earlier in the frame.
+TEST_F(SpriteFakeTest, EachSpriteFacesTheViewItWasAddedUnder)
+{
+    ASSERT_EQ(I3dSpriteBatchCreate(100, 4), 0);
+    int g = I3dSpriteBatchAddGroup(10, nullptr, nullptr);
+    ASSERT_EQ(I3dSpriteBatchAdd(g, &kAhead, 1.0f, 0xFFFFFFFF), 0);
+    ASSERT_EQ(I3dSpriteBatchDraw(), 0);
+
+    // Looking along +x from the origin: right is -z, up is y.
+    const Mat4 alongX = {{{0, 0, 1, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 0, 1}}};
+    const Vec3 beside = {5, 0, 0};
+    D3dSetViewMatrix(&alongX);
+    ASSERT_EQ(I3dSpriteBatchAdd(g, &beside, 1.0f, 0xFFFFFFFF), 0);
+    ASSERT_EQ(I3dSpriteBatchAdd(g, &beside, 2.0f, 0xFFFFFFFF), 0);
+    D3dSetViewMatrix(&kIdentity);
+    ASSERT_EQ(I3dSpriteBatchAdd(g, &kAhead, 1.0f, 0xFFFFFFFF), 0);
+    ASSERT_EQ(I3dSpriteBatchDraw(), 0);
+    const float corners[12][3] = {{5, -1, 1}, {5, 1, 1},   {5, 1, -1},  {5, -1, -1}, {5, -2, 2}, {5, 2, 2},
+                                  {5, 2, -2}, {5, -2, -2}, {-1, -1, 5}, {-1, 1, 5},  {1, 1, 5},  {1, -1, 5}};
+    for (int i = 0; i < 12; ++i)
+    {
+        I3dSpriteVertex v = VertexAt(i);
+        EXPECT_EQ(v.pos[0], corners[i][0]) << i;
+        EXPECT_EQ(v.pos[1], corners[i][1]) << i;
+        EXPECT_EQ(v.pos[2], corners[i][2]) << i;
+    }
+}
+
 TEST_F(SpriteFakeTest, BadGroupsAndUnlockedBuffersDropSprites)
 {
     ASSERT_EQ(I3dSpriteBatchAddGroup(10, nullptr, nullptr), -1) << "no batch yet";

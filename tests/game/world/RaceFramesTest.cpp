@@ -142,9 +142,6 @@ TEST_F(RaceFramesTest, TheCockpitLooksFromTheRidersHeadWithTheMowerHidden)
     EXPECT_NEAR(eye.z, m->mSpec.mCameraOffset.z, 1e-3);
     // The eye sits inside the rider's head, which would fill the picture; the rider is not even drawn.
     m->mRiderInstance->mVisible = -1;
-    // The track's smoke and flies face the view of the frame before (the sprite batch turns its quads when
-    // it restarts after a draw): the first frame of the new view is not compared.
-    Draw("RaceFrameCockpitFirst");
     Frame cockpit = Draw("RaceFrameCockpit");
     EXPECT_EQ(m->mRiderInstance->mVisible, -1) << "the own rider is not drawn in the own cockpit";
     m->mDrawModel = 0;

@@ -12,8 +12,10 @@
 #include "EntDebugDraw.h"
 #include "EntWalk.h"
 #include "I3dShapes.h"
+#include "I3dSpriteBatch.h"
 #include "KernelDevice.h"
 #include "Mat4View.h"
+#include "Particles.h"
 #include "PhysObject.h"
 #include "PhysWorld.h"
 #include "TestRequire.h"
@@ -83,6 +85,42 @@ class ShadowCaster : public EntClassOf<ShadowCaster, Ent3Base>
     }
 };
 
+// One particle sprite of its own colour at its position, added to the frame's batch when rendered.
+class SpriteBall : public EntClassOf<SpriteBall, Ent3Base>
+{
+  public:
+    static constexpr char kClassName[] = "SpriteBall";
+    static constexpr int kPropertyCount = 0;
+    static void DeclareProperties(VarDb*) {}
+
+    static int States(void*)
+    {
+        D3dSetLighting(0);
+        D3dSetZEnable(0);
+        D3dSetCullMode(D3DCULL_NONE);
+        D3dSetAlphaBlendEnable(0);
+        D3dSetAlphaTestEnable(0);
+        D3dSetFogEnable(0);
+        D3dSetColorOp(0, D3DTOP_SELECTARG1);
+        D3dSetColorArg1(0, D3DTA_DIFFUSE);
+        D3dSetAlphaOp(0, D3DTOP_SELECTARG1);
+        D3dSetAlphaArg1(0, D3DTA_DIFFUSE);
+        D3dSetColorOp(1, D3DTOP_DISABLE);
+        D3dSetAlphaOp(1, D3DTOP_DISABLE);
+        return 0;
+    }
+
+    int Render() override
+    {
+        I3dSpriteBatchAdd(mGroup, &mPos, mSize, mColour);
+        return 1;
+    }
+
+    int mGroup = -1;
+    float mSize = 4.0f;
+    uint32_t mColour = 0xffff8000;
+};
+
 int Green(uint32_t c)
 {
     return (int)((c >> 8) & 0xff);
@@ -107,9 +145,12 @@ class WorldDrawTest : public WorldFixture
         ASSERT_EQ(DrawCamera::Register(nullptr), 0);
         ASSERT_EQ(ShadowCaster::Register(nullptr), 0);
         ASSERT_EQ(TrackZone::Register(nullptr), 0);
+        ASSERT_EQ(Particles::Register(nullptr), 0);
+        ASSERT_EQ(SpriteBall::Register(nullptr), 0);
         mWorld.BuildSkeleton(mWorldNode);
         Ent* camera = EntCreate("DrawCamera", mWorldNode, 0, nullptr, nullptr);
         ASSERT_NE(camera, nullptr);
+        mCamera = camera;
         Vec3 eye = {0, 40, -60};
         EntSend(camera, EntMsg::SetPos, 0, &eye);
         mWorld.SetWindowEntity(0, static_cast<Obj3Base*>(camera->object));
@@ -140,6 +181,7 @@ class WorldDrawTest : public WorldFixture
 
     HWND mHwnd = nullptr;
     int mReady = 0;
+    Ent* mCamera = nullptr;
 };
 
 TEST_F(WorldDrawTest, TheShadowPassDarkensWhatTheVolumesMarkOnlyWhileSwitchedOn)
@@ -157,6 +199,59 @@ TEST_F(WorldDrawTest, TheShadowPassDarkensWhatTheVolumesMarkOnlyWhileSwitchedOn)
     uint32_t shadowed = D3dReadPixel(left, y);
     EXPECT_NEAR(Red(shadowed), 255 - 47, 3) << std::hex << shadowed;
     EXPECT_EQ(D3dReadPixel(right, y) & 0xffffff, 0xffffffu);
+}
+
+class WorldSpriteDrawTest : public WorldDrawTest
+{
+  protected:
+    void SetUp() override
+    {
+        WorldDrawTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(EntFindName(mWorldNode, "Particles"), nullptr) << "the node that flushes the sprites";
+        ASSERT_EQ(I3dSpriteBatchCreate(I3D_SPRITE_BATCH_SPRITES, I3D_SPRITE_BATCH_GROUPS), 0);
+        I3dSpriteBatchSetCulling(0);
+    }
+    void TearDown() override
+    {
+        I3dSpriteBatchDestroy();
+        WorldDrawTest::TearDown();
+    }
+};
+
+// Two players look at the same particle from a quarter turn apart. A sprite facing the other player's
+// camera would be seen edge on and leave no pixel; each half shows it square, facing its own camera.
+TEST_F(WorldSpriteDrawTest, EachSplitViewportSeesTheParticlesFaceItsOwnCamera)
+{
+    Ent* ball = EntCreate("SpriteBall", EntFindName(mWorldNode, "Middle"), 0, nullptr, nullptr);
+    ASSERT_NE(ball, nullptr);
+    SpriteBall* sprite = static_cast<SpriteBall*>(ball->object);
+    sprite->mGroup = I3dSpriteBatchAddGroup(4, SpriteBall::States, nullptr);
+    ASSERT_GE(sprite->mGroup, 0);
+    Ent* second = EntCreate("DrawCamera", mWorldNode, 0, nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    Vec3 left = {-10, 0, -10}, right = {10, 0, -10};
+    EntSend(mCamera, EntMsg::SetPos, 0, &left);
+    EntSend(second, EntMsg::SetPos, 0, &right);
+    mWorld.mNumViewports = 2;
+    ASSERT_EQ(mWorld.SetWindowEntity(1, static_cast<Obj3Base*>(second->object)), 0);
+
+    // The sprite's half width is about 8 pixels in each 96 x 32 half.
+    const int cx = kScreenW / 2, half = kScreenH / 2;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Frame();
+        for (int v = 0; v < 2; ++v)
+        {
+            const int cy = v * half + half / 2;
+            for (int dx : {-6, 0, 6})
+                EXPECT_EQ(D3dReadPixel(cx + dx, cy) & 0xffffff, 0xff8000u)
+                    << "frame " << frame << ", viewport " << v << ", " << dx << " pixels from the middle";
+            EXPECT_EQ(D3dReadPixel(cx, cy - 6) & 0xffffff, 0xff8000u) << frame << " " << v;
+            EXPECT_EQ(D3dReadPixel(cx + 12, cy) & 0xffffff, 0u) << frame << " " << v << ": the sprite's size";
+        }
+    }
 }
 
 TEST_F(WorldDrawTest, ZoneMarkersShowWithTheDrawBoxesSwitch)
