@@ -385,6 +385,17 @@ int D3dHasFullScreenMode(int adapter, int width, int height, D3DFORMAT format)
     return 0;
 }
 
+int D3dMaxTextureSize(int adapter, int* width, int* height)
+{
+    D3DCAPS8 caps = {};
+    if (!D3dScreen.direct3d || adapter < 0 ||
+        FAILED(D3dScreen.direct3d->GetDeviceCaps((UINT)adapter, D3DDEVTYPE_HAL, &caps)))
+        return -1;
+    *width = (int)caps.MaxTextureWidth;
+    *height = (int)caps.MaxTextureHeight;
+    return 0;
+}
+
 int D3dCreateDevice(int adapter, HWND window, int windowed, int width, int height, D3DFORMAT format,
                     unsigned flags)
 {

@@ -83,6 +83,9 @@ int D3dCreateDevice(int adapter, HWND window, int windowed, int width, int heigh
                     unsigned flags);
 // 1 when the adapter offers a full-screen display mode of that size and format.
 int D3dHasFullScreenMode(int adapter, int width, int height, D3DFORMAT format);
+// The largest texture the adapter's HAL takes, which bounds the back buffer too. 0 / -1 (no Direct3D object
+// or no capabilities).
+int D3dMaxTextureSize(int adapter, int* width, int* height);
 // The first depth format the HAL accepts for the back-buffer format, or D3DFMT_UNKNOWN.
 D3DFORMAT D3dFindDepthFormat(int adapter, D3DFORMAT backBufferFormat);
 int D3dCheckDepthFormat(int adapter, D3DFORMAT backBufferFormat, D3DFORMAT depthFormat);

@@ -17,6 +17,7 @@
 #include "SlInput.h"
 #include "SlLog.h"
 #include "SlSystem.h"
+#include "WindowFit.h"
 
 #include <cstdio>
 
@@ -86,15 +87,48 @@ void Application::FitWindowToClientSize()
     SetWindowPos(mHwnd, nullptr, 0, 0, width, height, 0);
 }
 
-// A full-screen mode the display cannot show ends nothing: the game opens a window of that size instead.
+// A window larger than the display ends in an X error, or in a crash when the frame is copied to it. The
+// window's frame has to fit on the display as well.
+int Application::FitWindowToDisplay()
+{
+    int displayWidth, displayHeight;
+    SlGetDesktopSize(&displayWidth, &displayHeight);
+    RECT frame = {0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    return WindowFitToDisplay(&mWinWidth, &mWinHeight, displayWidth - (frame.right - frame.left),
+                              displayHeight - (frame.bottom - frame.top));
+}
+
+void Application::FitConfiguredWindow()
+{
+    int width = mWinWidth, height = mWinHeight;
+    if (FitWindowToDisplay())
+        snprintf(mWindowNote, sizeof mWindowNote,
+                 "Application: a %ix%i window is no size the display can show, running in a %ix%i window "
+                 "instead\n",
+                 width, height, mWinWidth, mWinHeight);
+    FitWindowToClientSize();
+}
+
+// A full-screen mode the display cannot show ends nothing: the game opens a window of that size instead, as
+// far as the display can show one.
 void Application::UseWindowInstead(const char* why)
 {
-    snprintf(mWindowNote, sizeof mWindowNote, "Application: %s, running in a %ix%i window instead\n", why,
-             mHRes, mVRes);
     mWindowed = 1;
     mWinWidth = mHRes;
     mWinHeight = mVRes;
+    FitWindowToDisplay();
+    snprintf(mWindowNote, sizeof mWindowNote, "Application: %s, running in a %ix%i window instead\n", why,
+             mWinWidth, mWinHeight);
     FitWindowToClientSize();
+}
+
+// The window's back buffer takes the desktop's size, which can pass the largest the device takes.
+void Application::FitBackBufferToDevice()
+{
+    int maxWidth, maxHeight;
+    if (D3dMaxTextureSize(mDeviceId, &maxWidth, &maxHeight) == 0)
+        WindowFitToDevice(&mHRes, &mVRes, maxWidth, maxHeight);
 }
 
 int Application::Create()
@@ -111,7 +145,7 @@ int Application::Create()
     if (Init() != 0)
         return -1;
     if (mWindowed)
-        FitWindowToClientSize();
+        FitConfiguredWindow();
     SlInit(mHwnd, mHinstance);
     SlLogSetMask(0);
     if (CreateDevice() != 0)
@@ -166,6 +200,7 @@ int Application::CreateDevice()
     if (mWindowed)
     {
         SlGetDesktopSize(&mHRes, &mVRes);
+        FitBackBufferToDevice();
         if (mLockableBackbuffer)
             flags |= D3D_DEVICE_LOCKABLE_BACKBUFFER;
     }

@@ -63,14 +63,18 @@ class Application
     uint8_t mWindowedUnreadable = 0;
     D3dVertexBuffer* mDynamicVb = nullptr;
     D3dIndexBuffer* mDynamicIb = nullptr;
-    // Why the game runs in a window instead of full screen; logged once the debug log has started.
+    // Why the game runs in a window instead of full screen, or in a window of another size than configured;
+    // logged once the debug log has started.
     char mWindowNote[160] = "";
 
   private:
     int FlashOtherInstance();
     int CreateAppWindow();
     void FitWindowToClientSize();
+    int FitWindowToDisplay();
+    void FitConfiguredWindow();
     void UseWindowInstead(const char* why);
+    void FitBackBufferToDevice();
     void IdleTurn();
     int CreateDynamicBuffers();
     void FreeDynamicBuffers();

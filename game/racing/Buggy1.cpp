@@ -1,5 +1,7 @@
 #include "Buggy1.h"
 
+#include "DataProblem.h"
+#include "Dx8Kernel.h"
 #include "EntQuery.h"
 #include "EntSearch.h"
 #include "Game.h"
@@ -19,6 +21,7 @@
 #include "SlController.h"
 #include "SlLog.h"
 #include "SlRand.h"
+#include "SlStr.h"
 #include "SurfaceTable.h"
 #include "TweakCursor.h"
 #include "VarDb.h"
@@ -42,6 +45,8 @@ VarDb* gTuningTable = nullptr;
 int gReferencesHeld = 0;
 ModelSet* gRiderSet = nullptr;
 int gRiderHeadBone = -1;
+// The damaged model last reported in this world: the mowers that share it tell the player once.
+char gReportedModel[SL_PATH_SIZE];
 
 int IsTerrainObject(Obj3Base* o)
 {
@@ -51,6 +56,26 @@ int IsTerrainObject(Obj3Base* o)
         if (EntNameEqualNoCase(o->mNode->cls->name, name))
             return 1;
     return 0;
+}
+
+// The model registry reads a file name beginning with '!' as no model at all.
+int NamesNoModel(const char* path)
+{
+    const char* name = path;
+    for (const char* c = path; *c; ++c)
+        if (*c == '\\' || *c == '/')
+            name = c + 1;
+    return name[0] == '!';
+}
+
+// Without a device no model loads (the game run headless); with one, a model that fails is damaged data.
+void ReportDamagedModel(const char* path)
+{
+    if (!D3dScreen.device || NamesNoModel(path) || strcmp(gReportedModel, path) == 0)
+        return;
+    SlStrCopy(gReportedModel, path, sizeof gReportedModel);
+    DataProblemReport("A mower model is missing or damaged, so a mower races without its body.", path,
+                      nullptr);
 }
 } // namespace
 
@@ -148,6 +173,7 @@ int Buggy1::RiderHeadBone()
 int Buggy1::ClsReset()
 {
     Ent3Base::ResetSharedTerrain();
+    gReportedModel[0] = 0;
     return 0;
 }
 
@@ -341,7 +367,10 @@ int Buggy1::LoadModel()
     textures.SetFile(kMowerTextureFolder);
     mModel = I3dModelLoad(path.Path(), 1);
     if (!mModel)
+    {
+        ReportDamagedModel(path.Path());
         return -1;
+    }
     I3dModelLoadTextures(mModel, textures.Path());
     if (mModel->numNodes <= 0 || !mModel->nodes)
         return 0;

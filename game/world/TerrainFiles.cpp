@@ -1,5 +1,6 @@
 #include "TerrainFiles.h"
 
+#include "DataProblem.h"
 #include "I3dBitmap.h"
 #include "I3dTexFile.h"
 #include "I3dTexTable.h"
@@ -15,6 +16,8 @@ namespace
 constexpr const char* kLoadingText = "Loading textures...";
 constexpr const char* kDoneText = "Done.";
 constexpr int kBlueByte = 2;
+constexpr const char* kDamagedMapText =
+    "A height map is missing or damaged, so this track is raced on flat ground.";
 
 void Flatten(TerrainGrid* grid)
 {
@@ -39,7 +42,10 @@ int ReadHeights(TerrainGrid* grid, const I3dBitmap& bmp, float heightScale, cons
     {
         SlLog(SL_LOG_GENERAL, "Terrain: %s is %i x %i (format %i), needs %i x %i grey or 24-bit\n", file,
               bmp.width, bmp.height, bmp.format, grid->nodesX, grid->nodesZ);
-        return -1;
+        char detail[128];
+        snprintf(detail, sizeof detail, "It is %i x %i; the track needs %i x %i, grey or 24-bit.", bmp.width,
+                 bmp.height, grid->nodesX, grid->nodesZ);
+        return DataProblemReport(kDamagedMapText, file, detail);
     }
     for (int row = 0; row < grid->nodesZ; ++row)
     {
@@ -75,7 +81,7 @@ int LoadMap(TerrainGrid* grid, const char* path, float heightScale)
         char shown[SL_HOST_PATH_SIZE];
         SlLog(SL_LOG_GENERAL, "Terrain: cannot read height map %s\n",
               SlPathForMessage(file, shown, sizeof shown));
-        return -1;
+        return DataProblemReport(kDamagedMapText, file, nullptr);
     }
     int result = ReadHeights(grid, bmp, heightScale, file);
     I3dBitmapFree(&bmp);

@@ -2,6 +2,7 @@
 #include "RenderTechnique.h"
 #include "TerrainFiles.h"
 #include "TerrainTestSupport.h"
+#include "TestFiles.h"
 
 #include <cmath>
 #include <limits>
@@ -410,6 +411,64 @@ TEST_F(TerrainMapTest, MapsThatDoNotFitLeaveTheTerrainFlat)
     EXPECT_FLOAT_EQ(TerGetHeight(mGrid, 33.0f, 41.0f), kTerFlatHeight * 2.0f);
     std::string longName(SL_PATH_SIZE - 5, 'x');
     EXPECT_EQ(TerLoadHeightMap(mGrid, Path(longName).c_str(), 1.0f), -1);
+}
+
+namespace
+{
+// An uncompressed 8-bit grey TGA header claiming width x height.
+std::string GreyTgaHeader(int width, int height)
+{
+    std::string h(18, '\0');
+    h[2] = 3;
+    h[12] = (char)(width & 0xFF);
+    h[13] = (char)(width >> 8);
+    h[14] = (char)(height & 0xFF);
+    h[15] = (char)(height >> 8);
+    h[16] = 8;
+    return h;
+}
+} // namespace
+
+// A map that is cut short, of no size or of an absurd size tells the player which file it is, and the track
+// is raced on flat ground.
+TEST_F(TerrainMapTest, ADamagedMapIsReportedByName)
+{
+    auto pixel = [](int col, int row) { return col + row; };
+    std::string whole = WriteMap("whole elevation.tga", kCells + 1, kCells + 1, pixel);
+    std::string bytes = testfiles::ReadFile(whole);
+    struct Case
+    {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"truncated", bytes.substr(0, bytes.size() / 2)},
+        {"empty", ""},
+        {"zero", GreyTgaHeader(0, 0)},
+        {"huge", GreyTgaHeader(65535, 65535) + std::string(4096, '\x40')},
+        {"small", bytes.substr(0, 12) + GreyTgaHeader(kCells, kCells).substr(12, 6) + bytes.substr(18)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string base = std::string(c.name) + " map";
+        std::ofstream(Path(base + " elevation.tga"), std::ios::binary) << c.content;
+        FillGrid(mGrid, [](int, int) { return 3.0f; });
+        EXPECT_EQ(TerLoadHeightMap(mGrid, Path(base).c_str(), 1.0f), -1);
+        EXPECT_FLOAT_EQ(RawHeight(mGrid, 10, 10), kTerFlatHeight);
+        EXPECT_FLOAT_EQ(mGrid->maxHeight, kTerFlatHeight);
+        EXPECT_NE(
+            LogText().find("A height map is missing or damaged, so this track is raced on flat ground. (" +
+                           Path(base) + " elevation.tga)"),
+            std::string::npos)
+            << LogText();
+    }
+    EXPECT_NE(
+        LogText().find("small map elevation.tga): It is 64 x 64; the track needs 65 x 65, grey or 24-bit."),
+        std::string::npos)
+        << LogText();
+    EXPECT_EQ(TerLoadHeightMap(mGrid, Path("whole").c_str(), 1.0f), 0);
+    EXPECT_EQ(LogText().find("(" + whole + ")"), std::string::npos) << "a sound map is not reported";
 }
 
 TEST_F(TerrainMapTest, TileNamesThatDoNotFitFailTheirPatches)
