@@ -18,12 +18,27 @@ namespace
 
 constexpr int COPY_CHUNK = 65536;
 
+// 0 for a regular file, which then blocks again as files do; else the errno to fail its open with.
+int RegularFileOnly(int fd)
+{
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode))
+        return EINVAL;
+    int flags = fcntl(fd, F_GETFL);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? 0 : errno;
+}
+
 int OpenHost(const char* path, int mode)
 {
     char host[SL_HOST_PATH_SIZE];
     if (SlPathToHost(path, host, sizeof(host)) != 0)
         return -1;
-    int flags = O_CLOEXEC;
+    // A named pipe or a device would block the open until someone else opens its other end.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     if (mode == SL_FILE_READ)
         flags |= O_RDONLY;
     else if (mode == SL_FILE_WRITE)
@@ -36,11 +51,11 @@ int OpenHost(const char* path, int mode)
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+    int error = RegularFileOnly(fd);
+    if (error != 0)
     {
         close(fd);
-        errno = EISDIR;
+        errno = error;
         return -1;
     }
     return fd;
@@ -135,20 +150,26 @@ int CopyContents(int from, int to)
 
 int CopyHost(const char* fromHost, const char* toHost, int failIfExists)
 {
-    int from = open(fromHost, O_RDONLY | O_CLOEXEC);
+    int from = open(fromHost, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (from < 0)
         return -1;
     struct stat info;
-    if (fstat(from, &info) != 0 || !S_ISREG(info.st_mode))
+    int error = RegularFileOnly(from);
+    if (error != 0 || fstat(from, &info) != 0)
     {
         close(from);
-        errno = EISDIR;
+        errno = error ? error : EIO;
         return -1;
     }
-    int to = open(toHost, O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : 0), info.st_mode & 0777);
-    if (to < 0)
+    int to = open(toHost, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (failIfExists ? O_EXCL : 0),
+                  info.st_mode & 0777);
+    error = to < 0 ? errno : RegularFileOnly(to);
+    if (error != 0)
     {
+        if (to >= 0)
+            close(to);
         close(from);
+        errno = error;
         return -1;
     }
     if (SameFile(from, to))

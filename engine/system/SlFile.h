@@ -8,7 +8,8 @@ enum SlFileMode
     SL_FILE_OVERWRITE = 2, // write only, created when missing, written from the start over the old contents
 };
 
-// A failed open for reading calls SlFileError(0, 0) first. Folders never open as files.
+// A failed open for reading calls SlFileError(0, 0) first. Only regular files open: a folder, a named pipe
+// or a device fails at once, as a file that cannot be read.
 int SlFileOpen(const char* path, int mode);
 int SlFileClose(int handle);
 // The new position from the start, or -1.

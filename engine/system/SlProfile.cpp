@@ -104,10 +104,16 @@ int KeyValue(Text text, Line line, Span* key, Span* value)
     return 1;
 }
 
+// Where the first line starts: after a byte-order mark, which editors on Windows put before it.
+int FirstLine(Text text)
+{
+    return text.size >= 3 && memcmp(text.data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+
 // The header line of section, or start -1.
 Line FindSection(Text text, const char* section)
 {
-    for (int position = 0; position < text.size;)
+    for (int position = FirstLine(text); position < text.size;)
     {
         Line line = LineAt(text, position);
         Span name;
@@ -244,6 +250,21 @@ int WriteAll(int fd, const char* data, int size)
     return SlFileWrite(fd, data, size) == size ? 0 : -1;
 }
 
+int WriteTemporary(const char* temporary, const char* data, int size, mode_t mode)
+{
+    if (unlink(temporary) != 0 && errno != ENOENT)
+        return -1;
+    int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    int result = fchmod(fd, mode) == 0 && WriteAll(fd, data, size) == 0 && fsync(fd) == 0 ? 0 : -1;
+    int savedErrno = errno;
+    if (close(fd) != 0 && result == 0)
+        return -1;
+    errno = savedErrno;
+    return result;
+}
+
 int ReplaceFile(const char* file, const char* data, int size)
 {
     char host[SL_HOST_PATH_SIZE];
@@ -265,18 +286,20 @@ int ReplaceFile(const char* file, const char* data, int size)
     SlStrCopy(temporary, host, sizeof(temporary));
     if (SlStrAppend(temporary, kTemporarySuffix, sizeof(temporary)) != 0)
         return -1;
-    if (unlink(temporary) != 0 && errno != ENOENT)
+    if (WriteTemporary(temporary, data, size, mode) != 0)
+    {
+        SlLog(SL_LOG_GENERAL, "SlProfileWriteString: cannot write %s (%s)\n", temporary, strerror(errno));
+        unlink(temporary);
         return -1;
-    int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0)
+    }
+    if (rename(temporary, host) != 0)
+    {
+        SlLog(SL_LOG_GENERAL, "SlProfileWriteString: cannot rename %s to %s (%s)\n", temporary, host,
+              strerror(errno));
+        unlink(temporary);
         return -1;
-    int result = fchmod(fd, mode) == 0 && WriteAll(fd, data, size) == 0 && fsync(fd) == 0 ? 0 : -1;
-    if (close(fd) != 0)
-        result = -1;
-    if (result == 0 && rename(temporary, host) == 0)
-        return 0;
-    unlink(temporary);
-    return -1;
+    }
+    return 0;
 }
 
 long long ParseProfileInt(const char* value)
@@ -487,6 +510,6 @@ int SlProfileWriteString(const char* file, const char* section, const char* key,
     SlFree(text);
     SlTextForget(file);
     if (result != 0)
-        SlLog(SL_LOG_GENERAL, "SlProfileWriteString: cannot write %s (%s)\n", file, strerror(errno));
+        SlLog(SL_LOG_GENERAL, "SlProfileWriteString: cannot write %s\n", file);
     return result;
 }

@@ -3,7 +3,8 @@
 // key gives the default. A write replaces the key's line in place and keeps every other line; a missing key
 // is added at the end of its section, a missing section at the end of the file, a missing file is created
 // (not its folder). Files are replaced whole through a temporary file, so an interrupted write leaves the
-// old file as it was.
+// old file as it was. A byte-order mark before the first line is no part of it (and is kept), and lines may
+// end in "\r\n" as well as "\n".
 #pragma once
 
 // 1 with *value (into text) and *length when key is set in section; 0 when not.

@@ -42,21 +42,31 @@ int HoldsAnything(const char* hostFolder)
     closedir(dir);
     return found;
 }
-} // namespace
 
-int DataProblemReport(const char* what, const char* path, const char* detail)
+int Report(const char* what, const char* lead, const char* path, const char* detail)
 {
     char place[SL_HOST_PATH_SIZE];
     PlaceOnDisk(path, place, sizeof place);
     char text[kDataProblemTextSize];
-    snprintf(text, sizeof text, "%s\n\nThe game looked for it here:\n%s%s%s", what, place,
-             detail && detail[0] ? "\n\n" : "", detail ? detail : "");
+    snprintf(text, sizeof text, "%s\n\n%s\n%s%s%s", what, lead, place, detail && detail[0] ? "\n\n" : "",
+             detail ? detail : "");
     SlLog(SL_LOG_GENERAL, "Game: %s (%s)%s%s\n", what, place, detail && detail[0] ? ": " : "",
           detail ? detail : "");
     // Headless (no device: tests and benchmarks) there is no player to tell.
     if (D3dScreen.device)
         SlMessageBox(text, kAppWindowTitle);
     return -1;
+}
+} // namespace
+
+int DataProblemReport(const char* what, const char* path, const char* detail)
+{
+    return Report(what, "The game looked for it here:", path, detail);
+}
+
+int DataProblemReportSave(const char* what, const char* path)
+{
+    return Report(what, "The game tried to save it here:", path, nullptr);
 }
 
 int DataProblemCheckFolder(const char* dataFolder)

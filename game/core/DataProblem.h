@@ -7,5 +7,8 @@
 // a caller can fail with it.
 int DataProblemReport(const char* what, const char* path, const char* detail);
 
+// The same for a file of the player's that could not be saved, at path.
+int DataProblemReportSave(const char* what, const char* path);
+
 // 0 when dataFolder is a folder holding something; else the problem is reported and -1 returned.
 int DataProblemCheckFolder(const char* dataFolder);

@@ -875,8 +875,8 @@ int Game::Shutdown()
     // The editor's panels give their resources back while the device still exists.
     if (mEditor)
         mEditor->LeaveEditMode();
-    if (mProfiles[0] && mProfiles[0]->Save() != 0)
-        SlLog(SL_LOG_GENERAL, "Game: the main player's profile could not be saved\n");
+    if (mProfiles[0])
+        mProfiles[0]->SaveOrTell();
     const GameMenus* menus = GameGetMenus();
     if (menus && mMenuManager)
         menus->releaseManager();

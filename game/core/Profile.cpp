@@ -1,7 +1,9 @@
 #include "Profile.h"
 
+#include "DataProblem.h"
 #include "SaveStorage.h"
 #include "SlLog.h"
+#include "SlStr.h"
 #include "Utf16Text.h"
 
 #include <cmath>
@@ -335,6 +337,23 @@ int Profile::SaveOver()
     return SaveInto(1);
 }
 
+int Profile::SaveOrTell()
+{
+    if (Save() == 0)
+        return 0;
+    char name[SL_PATH_SIZE];
+    char what[SL_PATH_SIZE + 96];
+    char path[SL_PATH_SIZE];
+    snprintf(what, sizeof what, "The profile \"%s\" could not be saved; its last saved state is kept.",
+             NameForLog(mName, name, sizeof name));
+    // A path too long to build leaves the save folder itself to look at.
+    SlStrCopy(path, SaveGetFolder(), sizeof path);
+    if (SlStrAppend(path, name, sizeof path) != 0 || SlStrAppend(path, "\\", sizeof path) != 0 ||
+        SlStrAppend(path, kProfileFileName, sizeof path) != 0)
+        SlStrCopy(path, SaveGetFolder(), sizeof path);
+    return DataProblemReportSave(what, path);
+}
+
 int Profile::SaveInto(int over)
 {
     if (!mDirty || !mName[0])
@@ -380,10 +399,19 @@ int Profile::SaveInto(int over)
 int Profile::Load(const char16_t* name)
 {
     char logName[SL_PATH_SIZE];
+    NameForLog(name, logName, sizeof(logName));
     SaveContainer* container = SaveContainerOpen(0, name);
     if (!container)
     {
-        SlLog(SL_LOG_WARNING, "Profile: no profile %s\n", NameForLog(name, logName, sizeof(logName)));
+        SlLog(SL_LOG_WARNING, "Profile: no profile %s\n", logName);
+        return -1;
+    }
+    // The folder is the profile: a copied folder still holds the name of the one it was copied from.
+    char16_t folderName[kProfileNameSize];
+    if (Utf16Copy(folderName, container->mName, kProfileNameSize) != 0)
+    {
+        SlLog(SL_LOG_WARNING, "Profile: the folder name %s is too long for a profile\n", logName);
+        SaveContainerClose(container);
         return -1;
     }
     uint8_t image[kProfileFileSize];
@@ -391,9 +419,10 @@ int Profile::Load(const char16_t* name)
     SaveContainerClose(container);
     if (result != 0 || Decode(image) != 0)
     {
-        SlLog(SL_LOG_WARNING, "Profile: %s is damaged\n", NameForLog(name, logName, sizeof(logName)));
+        SlLog(SL_LOG_WARNING, "Profile: %s is damaged\n", logName);
         return -1;
     }
+    Utf16Copy(mName, folderName, kProfileNameSize);
     mDirty = 0;
     return 0;
 }

@@ -47,8 +47,12 @@ class Profile
     // Save, over a stored profile whose name differs from this one's only in letter case: the player chose
     // to overwrite it. Its folder then takes this profile's spelling.
     int SaveOver();
+    // Save, and a failure told to the player in a message box that names the profile's file.
+    int SaveOrTell();
     // 0 when the container of name holds a file of kProfileFileSize bytes and version kProfileVersion;
-    // every field is then checked and held to its range. -1 (logged, the record unchanged) otherwise.
+    // every field is then checked and held to its range, and the profile is named after its folder (not
+    // after the name in the file), so that it is saved back there. -1 (logged, the record unchanged)
+    // otherwise, also for a folder name of kProfileNameSize units or more.
     int Load(const char16_t* name);
     void UnlockEverything();
 

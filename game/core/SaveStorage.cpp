@@ -451,14 +451,21 @@ int SaveWriteFile(const SaveContainer* container, const char* file, const void* 
         SlLog(SL_LOG_GENERAL, "SaveWriteFile: path too long for %s\n", file ? file : "(null)");
         return -1;
     }
-    if (WriteTemporary(temporary, data, size) == 0 && rename(temporary, host) == 0)
+    if (WriteTemporary(temporary, data, size) != 0)
     {
-        SyncFolderOf(host);
-        return 0;
+        SlLog(SL_LOG_GENERAL, "SaveWriteFile: cannot write %s (%s)\n", temporary, strerror(errno));
+        unlink(temporary);
+        return -1;
     }
-    SlLog(SL_LOG_GENERAL, "SaveWriteFile: cannot write %s (%s)\n", path, strerror(errno));
-    unlink(temporary);
-    return -1;
+    if (rename(temporary, host) != 0)
+    {
+        SlLog(SL_LOG_GENERAL, "SaveWriteFile: cannot rename %s to %s (%s)\n", temporary, host,
+              strerror(errno));
+        unlink(temporary);
+        return -1;
+    }
+    SyncFolderOf(host);
+    return 0;
 }
 
 SaveContainerEnum::SaveContainerEnum() : mNames(nullptr), mCapacity(0), mCount(0), mSearch(nullptr)

@@ -65,7 +65,7 @@ int SaveFilePath(const SaveContainer* container, const char* file, char* out, si
 // has another length. The file-error hook stays quiet, a missing save being no disc error.
 int SaveReadFile(const SaveContainer* container, const char* file, void* data, int size);
 // Writes a temporary file beside file, flushes it and renames it over file, so that file is always either
-// the old or the new one. 0, or -1 (logged, the temporary removed).
+// the old or the new one. 0, or -1 (logged with the file that failed, the temporary removed).
 int SaveWriteFile(const SaveContainer* container, const char* file, const void* data, int size);
 
 struct SaveSearch;

@@ -191,7 +191,7 @@ int MenuChooseProfile::ChooseSelected()
     Profile scratch;
     if (!game || !game->mProfiles[0] || !name || scratch.Load(name) != 0)
         return -1;
-    game->mProfiles[0]->Save();
+    game->mProfiles[0]->SaveOrTell();
     scratch.CopyTo(game->mProfiles[0]);
     game->ApplyProfileSettings();
     return 0;

@@ -90,7 +90,7 @@ const char* MenuNewProfile::CreateProfile()
     Profile* p = game ? game->mProfiles[0] : nullptr;
     if (!p)
         return kMainMenu;
-    p->Save();
+    p->SaveOrTell();
     p->SetDefaults();
     p->SetName(mName);
     p->MarkDirty();

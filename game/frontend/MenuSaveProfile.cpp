@@ -54,7 +54,7 @@ int MenuSaveProfile::Update(float dt, int timeMs)
     Game* game = Game::Instance();
     Profile* p = FirstProfile(game);
     if (game && game->IsSavingEnabled() && p)
-        p->Save();
+        p->SaveOrTell();
     // An empty next name would leave no screen at all.
     GoToMenu(mNextMenu[0] ? mNextMenu : kSaveProfileFallbackMenu);
     return 0;

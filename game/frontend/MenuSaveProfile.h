@@ -1,5 +1,5 @@
-// The one-second "AUTOSAVE..." page: saves the first player's profile when saving is enabled, then opens
-// its next screen.
+// The one-second "AUTOSAVE..." page: saves the first player's profile when saving is enabled (a failed save
+// is told to the player), then opens its next screen.
 #pragma once
 
 #include "Menu3Base.h"

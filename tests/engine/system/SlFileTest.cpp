@@ -2,6 +2,7 @@
 #include "FileTestSupport.h"
 #include "SlMem.h"
 #include "SlSystem.h"
+#include "Watchdog.h"
 
 #include <cerrno>
 #include <cstring>
@@ -94,6 +95,35 @@ TEST_F(SlFileTest, FoldersDoNotOpenAsFiles)
     EXPECT_EQ(SlFileExists(Path("Saves").c_str()), 0);
     std::string text;
     EXPECT_EQ(Load(Path("Saves"), 1, &text), -1);
+}
+
+// A named pipe or a device is no file: it fails at once, as a file that cannot be read, where a blocking
+// open of a pipe would wait for ever for its other end.
+TEST_F(SlFileTest, PipesAndDevicesDoNotOpenAsFiles)
+{
+    const std::string pipe = Path("Config.ini");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    filetest::WriteFile(Path("a.txt"), "first");
+    testwatch::Watchdog watchdog;
+    for (const std::string& path : {pipe, std::string("/dev/null")})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(SlFileOpen(path.c_str(), SL_FILE_READ), -1);
+        EXPECT_EQ(SlFileExists(path.c_str()), 0);
+        std::string text;
+        EXPECT_EQ(Load(path, 1, &text), -1);
+        void* block = nullptr;
+        EXPECT_EQ(SlFileLoadQuiet(&block, path.c_str(), 0), -1);
+        EXPECT_EQ(SlFileCopy(path.c_str(), Path("copy.txt").c_str(), 0), -1);
+    }
+    EXPECT_EQ(gFileErrors, 6) << "each failed read open is reported as for a file that cannot be read";
+    EXPECT_EQ(SlFileOpen(pipe.c_str(), SL_FILE_WRITE), -1);
+    EXPECT_EQ(SlFileOpen(pipe.c_str(), SL_FILE_OVERWRITE), -1);
+    EXPECT_EQ(SlFileCopy(Path("a.txt").c_str(), pipe.c_str(), 0), -1);
+    EXPECT_FALSE(filetest::Exists(Path("copy.txt")));
+    struct stat info;
+    ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(SlFileTest, WriteModesTruncateOrOverwriteInPlace)

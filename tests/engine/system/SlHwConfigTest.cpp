@@ -372,6 +372,20 @@ TEST_F(SlHwConfigRunTest, WithRunHwConfigZeroItReturnsAtOnceWithoutDirect3D)
     EXPECT_EQ(SlIniGetFile()[0], 0) << "the current file is cleared";
 }
 
+TEST_F(SlHwConfigRunTest, AConfigurationSavedOnWindowsStillSkipsTheDialog)
+{
+    mkdir(mFolder.c_str(), 0755);
+    const std::string windows = "\xEF\xBB\xBF[Kx Config]\r\nrunHwConfig=0\r\nwindowed=1\r\n";
+    testfiles::WriteFile(mFile, windows);
+    SlHwConfigSetDirect3DCreate(CreateNone);
+    int dialogs = 0;
+    gPlay = [&](UiDialog*) { ++dialogs; };
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(gCreated, 0);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(testfiles::ReadFile(mFile), windows);
+}
+
 TEST_F(SlHwConfigRunTest, WithoutDirect3DItTellsThePlayerAndExits)
 {
     SlHwConfigSetDirect3DCreate(CreateNone);

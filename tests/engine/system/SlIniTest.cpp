@@ -3,7 +3,9 @@
 #include "SlMem.h"
 #include "SlProfile.h"
 #include "SlText.h"
+#include "Watchdog.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -122,6 +124,64 @@ TEST_F(SlIniTest, CreatesTheFileButNotItsFolder)
     EXPECT_EQ(SlIniSetStringIn(Path("Crlf.ini").c_str(), "S", "k", "3"), 0);
     EXPECT_EQ(SlIniSetStringIn(Path("Crlf.ini").c_str(), "S", "j", "4"), 0);
     EXPECT_EQ(filetest::ReadFile(Path("Crlf.ini")), "[S]\r\nk=3\r\nj=4\r\n");
+}
+
+// As a Windows editor saves it: a byte-order mark before the first section and CRLF line ends. The first
+// section is found, and a write edits it in place instead of adding a second one.
+TEST_F(SlIniTest, AByteOrderMarkAndCrlfLineEndsAreReadAndKept)
+{
+    const std::string file = Path("Windows.ini");
+    filetest::WriteFile(file, "\xEF\xBB\xBF[Kx Config]\r\n"
+                              "runHwConfig=0\r\n"
+                              "  hRes = 800 \r\n"
+                              "\r\n"
+                              "[Other]\r\n"
+                              "name=a b\r\n");
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Kx Config", "runHwConfig", "0"},
+        {" kx config ", "HRES", "800"},
+        {"Other", "name", "a b"},
+    };
+    for (const auto& c : cases)
+    {
+        char out[SL_INI_VALUE_SIZE];
+        EXPECT_EQ(SlIniGetStringIn(file.c_str(), out, c.section, c.key, "-", sizeof(out)),
+                  (int)strlen(c.value))
+            << c.key;
+        EXPECT_STREQ(out, c.value);
+    }
+    EXPECT_EQ(SlIniSetStringIn(file.c_str(), "Kx Config", "runHwConfig", "1"), 0);
+    EXPECT_EQ(SlIniSetStringIn(file.c_str(), "Kx Config", "windowed", "1"), 0);
+    EXPECT_EQ(filetest::ReadFile(file), "\xEF\xBB\xBF[Kx Config]\r\n"
+                                        "runHwConfig=1\r\n"
+                                        "  hRes = 800 \r\n"
+                                        "windowed=1\r\n"
+                                        "\r\n"
+                                        "[Other]\r\n"
+                                        "name=a b\r\n");
+}
+
+// A named pipe in place of the file reads as a file that cannot be read: the defaults, no write, and the
+// pipe left as it is.
+TEST_F(SlIniTest, APipeInPlaceOfTheFileGivesTheDefaultsAndIsNotWritten)
+{
+    const std::string pipe = Path("Pipe.ini");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    testwatch::Watchdog watchdog;
+    char out[SL_INI_VALUE_SIZE];
+    EXPECT_EQ(SlIniGetStringIn(pipe.c_str(), out, "Kx Config", "runHwConfig", "1", sizeof(out)), 1);
+    EXPECT_STREQ(out, "1");
+    EXPECT_EQ(SlIniSetStringIn(pipe.c_str(), "Kx Config", "runHwConfig", "0"), -1);
+    EXPECT_EQ(SlTextLoad(pipe.c_str()), -1);
+    ASSERT_EQ(SlProfileBatchBegin(pipe.c_str()), -1);
+    struct stat info;
+    ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(SlIniTest, WritesReachTheTextReaderAtOnce)

@@ -1,5 +1,7 @@
 #include "Profile.h"
 #include "SaveTestSupport.h"
+#include "SlLog.h"
+#include "Watchdog.h"
 
 #include <csignal>
 #include <cstring>
@@ -222,6 +224,21 @@ TEST_F(ProfileTest, DamagedFilesFailAndLeaveTheRecordAndOtherProfiles)
     EXPECT_EQ(other.mSeasonPoints, 1650);
 }
 
+// A named pipe where the profile's file should be is a damaged profile, found at once: a blocking open
+// would wait for its other end for ever.
+TEST_F(ProfileTest, APipeInPlaceOfTheFileIsADamagedProfile)
+{
+    mkdir(mSaves.c_str(), 0755);
+    mkdir((mSaves + "/Pipe").c_str(), 0755);
+    ASSERT_EQ(mkfifo((mSaves + "/Pipe/Profile.dat").c_str(), 0644), 0);
+    Profile record;
+    record.SetName(u"Before");
+    const std::string before = Image(record);
+    testwatch::Watchdog watchdog;
+    EXPECT_EQ(record.Load(u"Pipe"), -1);
+    EXPECT_EQ(Image(record), before);
+}
+
 TEST_F(ProfileTest, NameDifferingOnlyInCaseNeverOverwritesThatProfile)
 {
     Profile owner;
@@ -246,6 +263,58 @@ TEST_F(ProfileTest, NameDifferingOnlyInCaseNeverOverwritesThatProfile)
     loaded.mBragsLeft = 7;
     loaded.MarkDirty();
     EXPECT_EQ(loaded.Save(), 0);
+}
+
+// A profile is the folder it was loaded from, whatever name its file holds: a folder copied from another
+// profile, or one whose file names no profile, an unsafe one or another existing one, saves into itself.
+TEST_F(ProfileTest, AProfileIsTheFolderItWasLoadedFrom)
+{
+    Profile original;
+    original.SetName(u"Mower1");
+    ASSERT_EQ(original.Save(), 0);
+    Profile other;
+    other.SetName(u"Other");
+    ASSERT_EQ(other.Save(), 0);
+    const std::string mower1 = savetest::ReadFile(mSaves + "/Mower1/Profile.dat");
+    const std::string otherFile = savetest::ReadFile(mSaves + "/Other/Profile.dat");
+
+    const struct
+    {
+        const char16_t* stored;
+        const char* shown;
+    } cases[] = {
+        {u"Mower1", "Mower1"}, {u"", "no name"}, {u"a/b", "a/b"}, {u"..", ".."}, {u"Other", "Other"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        Profile copy;
+        copy.SetName(c.stored);
+        PlaceProfile("Mower2", Image(copy));
+        Profile loaded;
+        ASSERT_EQ(loaded.Load(u"Mower2"), 0);
+        EXPECT_EQ(std::u16string(loaded.mName), u"Mower2");
+        loaded.mMusicVolume = 0.25f;
+        loaded.MarkDirty();
+        EXPECT_EQ(loaded.Save(), 0);
+        EXPECT_EQ(loaded.IsDirty(), 0);
+
+        Profile again;
+        ASSERT_EQ(again.Load(u"Mower2"), 0);
+        EXPECT_FLOAT_EQ(again.mMusicVolume, 0.25f);
+        EXPECT_EQ(savetest::ReadFile(mSaves + "/Mower1/Profile.dat"), mower1);
+        EXPECT_EQ(savetest::ReadFile(mSaves + "/Other/Profile.dat"), otherFile);
+        SaveContainerEnum list;
+        EXPECT_EQ(list.Collect(24), 3);
+        EXPECT_FALSE(savetest::Exists(mSaves + "/a"));
+    }
+
+    // A folder whose name a profile cannot hold is not loaded: saved under its cut name it would write
+    // into another folder.
+    PlaceProfile("A folder name much too long", mower1);
+    Profile record;
+    const std::string before = Image(record);
+    EXPECT_EQ(record.Load(u"A folder name much too long"), -1);
+    EXPECT_EQ(Image(record), before);
 }
 
 TEST_F(ProfileTest, UnsafeNameIsNeverSaved)
@@ -333,6 +402,43 @@ TEST_F(ProfileTest, AFailedFirstSaveRemovesTheFolderItMade)
     EXPECT_EQ(containers.Next(), 0) << "nothing is listed";
     EXPECT_EQ(profile.Save(), 0);
     EXPECT_TRUE(savetest::Exists(mSaves + "/Fresh/Profile.dat"));
+}
+
+// A folder left where the save's temporary file goes fails every save: the log names that file, the player
+// is told which profile was not saved and where, and the stored profile is left as it was.
+TEST_F(ProfileTest, AFolderInPlaceOfTheTemporaryFailsTheSaveAndSaysSo)
+{
+    Profile profile;
+    profile.SetName(u"Mower1");
+    ASSERT_EQ(profile.Save(), 0);
+    const std::string stored = savetest::ReadFile(mSaves + "/Mower1/Profile.dat");
+    ASSERT_EQ(mkdir((mSaves + "/Mower1/Profile.dat.tmp").c_str(), 0755), 0);
+
+    const std::string log = mDir + "/log.txt";
+    const int mask = SlLogGetMask();
+    const int outputs = SlLogGetOutputs();
+    const std::string file = SlLogGetFile();
+    SlLogSetFile(log.c_str());
+    SlLogSetOutputs(SL_LOG_TO_FILE);
+    SlLogSetMask(-1);
+    profile.mSeasonPoints = 300;
+    profile.MarkDirty();
+    int result = profile.SaveOrTell();
+    SlLogSetMask(mask);
+    SlLogSetOutputs(outputs);
+    SlLogSetFile(file.c_str());
+
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(profile.IsDirty(), 1);
+    EXPECT_EQ(savetest::ReadFile(mSaves + "/Mower1/Profile.dat"), stored);
+    const std::string said = savetest::ReadFile(log);
+    EXPECT_NE(said.find("cannot write " + mSaves + "/Mower1/Profile.dat.tmp (Is a directory)"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("The profile \"Mower1\" could not be saved; its last saved state is kept. (" +
+                        mSaves + "/Mower1/Profile.dat)"),
+              std::string::npos)
+        << said;
 }
 
 TEST(ProfileUnlockTest, UnlockEverything)

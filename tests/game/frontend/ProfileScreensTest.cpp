@@ -134,6 +134,29 @@ class ProfileScreensTest : public FrontEndTest
             Tick(0.1f);
     }
 
+    // Chooses the profile at index in the list, which becomes current as name, and changes a setting.
+    void ChooseAndChange(int index, const char16_t* name)
+    {
+        mManager->SetMenu("MenuChooseProfile");
+        auto* chooser = dynamic_cast<MenuChooseProfile*>(mManager->mCurrent);
+        ASSERT_NE(chooser, nullptr);
+        chooser->mList->SetSelected(index);
+        Offer(SL_MENUCONTROL, CHOOSE_PROFILE_LIST, 0);
+        ASSERT_EQ(Current(), "MenuMain");
+        ASSERT_EQ(Utf16Compare(mGame->mProfiles[0]->mName, name), 0);
+        mGame->mProfiles[0]->mMusicVolume = 0.25f;
+        mGame->mProfiles[0]->MarkDirty();
+    }
+
+    // The autosave page on the way back to the main menu, until it has gone on.
+    void SaveOnTheWayBack()
+    {
+        GoToSaveProfile("MenuMain");
+        for (int i = 0; i < 20 && Current() == "MenuSaveProfile"; ++i)
+            Tick(0.1f);
+        EXPECT_EQ(Current(), "MenuMain");
+    }
+
     FakeFont mFont;
     Game* mGame = nullptr;
     std::string mRootDir, mSaves, mOldSaves;
@@ -338,6 +361,48 @@ TEST_F(ProfileScreensTest, ADamagedProfileIsMarkedOnceAndCannotBeChosen)
     Offer(SL_MENUCONTROL, CHOOSE_PROFILE_LIST, 0);
     EXPECT_EQ(Current(), "MenuMain");
     EXPECT_EQ(Utf16Compare(mGame->mProfiles[0]->mName, u"Ada"), 0);
+}
+
+// A profile folder copied under another name is a profile of its own: chosen, changed and saved on the way
+// back, it is written into its own folder, never into the one it was copied from.
+TEST_F(ProfileScreensTest, ACopiedProfileFolderIsChosenAndSavedAsItself)
+{
+    WriteProfile("Mower1");
+    const std::string original = testfiles::ReadFile(mSaves + "Mower1/Profile.dat");
+    mkdir((mSaves + "Mower2").c_str(), 0755);
+    testfiles::WriteFile(mSaves + "Mower2/Profile.dat", original);
+    ChooseAndChange(1, u"Mower2");
+    SaveOnTheWayBack();
+    EXPECT_EQ(testfiles::ReadFile(mSaves + "Mower1/Profile.dat"), original);
+    Profile saved;
+    ASSERT_EQ(saved.Load(u"Mower2"), 0);
+    EXPECT_FLOAT_EQ(saved.mMusicVolume, 0.25f);
+    EXPECT_EQ(Entries(mSaves), (std::set<std::string>{"Mower1", "Mower2"}));
+}
+
+// The autosave page failing to save (a folder stands where its temporary file goes) tells the player,
+// through the debug log here as there is no device for a message box.
+TEST_F(ProfileScreensTest, AFailedAutosaveIsToldAndKeepsTheProfileChanged)
+{
+    WriteProfile("Mower1");
+    const std::string original = testfiles::ReadFile(mSaves + "Mower1/Profile.dat");
+    mkdir((mSaves + "Mower1/Profile.dat.tmp").c_str(), 0755);
+    ChooseAndChange(0, u"Mower1");
+    const std::string log = mRootDir + "log.txt";
+    const std::string file = SlLogGetFile();
+    const int outputs = SlLogGetOutputs();
+    SlLogSetFile(log.c_str());
+    SlLogSetOutputs(SL_LOG_TO_FILE);
+    SlLogSetMask(-1);
+    SaveOnTheWayBack();
+    SlLogSetMask(0);
+    SlLogSetOutputs(outputs);
+    SlLogSetFile(file.c_str());
+    EXPECT_EQ(testfiles::ReadFile(mSaves + "Mower1/Profile.dat"), original);
+    EXPECT_EQ(mGame->mProfiles[0]->IsDirty(), 1);
+    const std::string said = testfiles::ReadFile(log);
+    EXPECT_NE(said.find("Mower1/Profile.dat.tmp (Is a directory)"), std::string::npos) << said;
+    EXPECT_NE(said.find("The profile \"Mower1\" could not be saved"), std::string::npos) << said;
 }
 
 TEST_F(ProfileScreensTest, TwentyFourProfilesLeaveNoSlotAndShowTheScrollMarks)
