@@ -263,6 +263,15 @@ Joystick* WithForceFeedback(int n)
     return j && j->forceFeedback ? j : nullptr;
 }
 
+// A negative time never ends.
+DWORD EffectDuration(float seconds)
+{
+    if (seconds < 0.0f)
+        return INFINITE;
+    double us = (double)seconds * DI_SECONDS;
+    return us < DINPUT_LONGEST_DURATION ? (DWORD)us : DINPUT_LONGEST_DURATION;
+}
+
 IDirectInputEffect* FindEffect(int joystick, int effect)
 {
     Joystick* j = WithForceFeedback(joystick);
@@ -418,7 +427,7 @@ int SlControllerCreateFFConstantForce(int joystick, int x, int y, float seconds)
     memset(&params, 0, sizeof(params));
     params.dwSize = sizeof(params);
     params.dwFlags = DIEFF_CARTESIAN | DIEFF_OBJECTOFFSETS;
-    params.dwDuration = seconds < 0.0f ? INFINITE : (DWORD)(seconds * DI_SECONDS);
+    params.dwDuration = EffectDuration(seconds);
     params.dwGain = DI_FFNOMINALMAX;
     params.dwTriggerButton = 0xFFFFFFFFu;
     params.cAxes = 2;

@@ -415,6 +415,10 @@ int DInputScancodeFromKey(int dik);
 // axes X, Y, the triggers on Z (left positive), Rx, Ry, ten buttons and the D-pad as hat 0.
 #define DINPUT_XINPUT_PRODUCT_NAME "XBOX 360 For Windows (Controller)"
 
+// An effect's duration in microseconds, the longest one that ends (a little over 71 minutes): a longer
+// one is cut to it rather than wrapped round 32 bits or taken for INFINITE.
+#define DINPUT_LONGEST_DURATION (INFINITE - 1u)
+
 // Test hooks. Input goes the real way, through SDL's event queue; a joystick is an SDL virtual joystick
 // (not a game controller). Joystick hooks answer -1 for an unknown handle.
 void DInputTestKey(int dik, int down, int repeat);

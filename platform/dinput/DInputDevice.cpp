@@ -133,6 +133,14 @@ HRESULT DInputDevice::CreateEffect(REFGUID, const DIEFFECT*, IDirectInputEffect*
 
 namespace
 {
+// Milliseconds -1 never end.
+DWORD DurationFromMs(long ms)
+{
+    if (ms < 0)
+        return INFINITE;
+    return ms < (long)(DINPUT_LONGEST_DURATION / 1000u) ? (DWORD)ms * 1000u : DINPUT_LONGEST_DURATION;
+}
+
 // One line of an effect file into the effect's description; 0 when it does not read as one.
 int ReadEffectLine(const char* line, DIFILEEFFECT* out, DIEFFECT* params, DICONSTANTFORCE* force,
                    LONG* direction)
@@ -155,7 +163,7 @@ int ReadEffectLine(const char* line, DIFILEEFFECT* out, DIEFFECT* params, DICONS
     direction[1] = (LONG)y;
     params->dwSize = sizeof(*params);
     params->dwFlags = DIEFF_CARTESIAN | DIEFF_OBJECTOFFSETS;
-    params->dwDuration = ms < 0 ? INFINITE : (DWORD)ms * 1000u;
+    params->dwDuration = DurationFromMs(ms);
     params->dwGain = DI_FFNOMINALMAX;
     params->dwTriggerButton = 0xFFFFFFFFu;
     params->cAxes = 2;

@@ -29,13 +29,47 @@ std::string UserFolder()
     return path;
 }
 
+int IsDigits(const std::string& s)
+{
+    if (s.empty())
+        return 0;
+    for (char c : s)
+        if (!isdigit((unsigned char)c))
+            return 0;
+    return 1;
+}
+
+std::string WithoutLeadingZeros(const std::string& digits)
+{
+    size_t first = digits.find_first_not_of('0');
+    return first == std::string::npos ? "0" : digits.substr(first);
+}
+
+// The X server an X display name "host:display.screen" reaches, as "host:display": the screens are the same
+// server's. No host and "unix" both name the local socket; any host name, localhost too, reaches a server
+// over TCP, which may be another one (a forwarded display), so it keeps its own key. A name that does not
+// read so (DECnet's "host::display" among them) is its own key.
+std::string XServerKey(const std::string& name)
+{
+    size_t colon = name.rfind(':');
+    if (colon == std::string::npos || (colon > 0 && name[colon - 1] == ':'))
+        return name;
+    size_t dot = name.find('.', colon);
+    std::string display =
+        name.substr(colon + 1, dot == std::string::npos ? std::string::npos : dot - colon - 1);
+    if (!IsDigits(display) || (dot != std::string::npos && !IsDigits(name.substr(dot + 1))))
+        return name;
+    std::string host = name.substr(0, colon);
+    return (host == "unix" ? "" : host) + ":" + WithoutLeadingZeros(display);
+}
+
 // The display the windows open on: a copy on another display is another instance, whose window the search
 // (which sees one display) could never find.
-const char* DisplayName()
+std::string DisplayName()
 {
     const char* x11 = getenv("DISPLAY");
     if (x11 && *x11)
-        return x11;
+        return XServerKey(x11);
     const char* wayland = getenv("WAYLAND_DISPLAY");
     return wayland && *wayland ? wayland : "nodisplay";
 }
@@ -43,7 +77,8 @@ const char* DisplayName()
 std::string BaseName(const char* className, const char* title)
 {
     std::string name = "kx-";
-    for (const char* s : {DisplayName(), "-", className, "-", title})
+    std::string display = DisplayName();
+    for (const char* s : {display.c_str(), "-", className, "-", title})
         for (const char* c = s ? s : ""; *c; ++c)
             name += (isalnum((unsigned char)*c) || *c == '-') ? *c : '_';
     return name;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -450,5 +451,212 @@ TEST_F(SlDeviceTest, StartingTwiceAndStoppingReleasesEveryUse)
     EXPECT_EQ(SlDiObject(), nullptr);
     EXPECT_EQ(SlDiKbdIsStarted(), 0);
     EXPECT_EQ(SlInputIsStarted(), 0);
+}
+
+// A force-feedback wheel before the stand-in's joysticks: the module's DirectInput8Create is wrapped so that
+// its object lists the wheel first. The wheel takes every effect and keeps what it was given; its effect
+// files are read by a keyboard of the stand-in's, so that the file format is the stand-in's own.
+const GUID kWheelGuid = {0x57484545, 0x4c31, 0x0001, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr char kWheelName[] = "Test Wheel";
+
+struct WheelEffect final : IDirectInputEffect
+{
+    ULONG Release() override { return 0; }
+    HRESULT Start(DWORD n, DWORD) override
+    {
+        ++starts;
+        iterations = n;
+        return DI_OK;
+    }
+    HRESULT Stop() override { return DI_OK; }
+    HRESULT Unload() override { return DI_OK; }
+
+    LONG magnitude, x, y;
+    DWORD duration;
+    int starts = 0;
+    DWORD iterations = 0;
+};
+
+struct Wheel final : IDirectInputDevice8
+{
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetCapabilities(DIDEVCAPS* caps) override
+    {
+        caps->dwFlags = DIDC_ATTACHED | DIDC_FORCEFEEDBACK;
+        caps->dwButtons = 4;
+        return DI_OK;
+    }
+    HRESULT SetProperty(const GUID*, const DIPROPHEADER*) override { return DI_OK; }
+    HRESULT Acquire() override { return DI_OK; }
+    HRESULT Unacquire() override { return DI_OK; }
+    HRESULT GetDeviceState(DWORD size, void* data) override
+    {
+        memset(data, 0, size);
+        return DI_OK;
+    }
+    HRESULT GetDeviceData(DWORD, DIDEVICEOBJECTDATA*, DWORD*, DWORD) override { return DIERR_NOTBUFFERED; }
+    HRESULT SetDataFormat(const DIDATAFORMAT*) override { return DI_OK; }
+    HRESULT SetCooperativeLevel(HWND, DWORD) override { return DI_OK; }
+    HRESULT CreateEffect(REFGUID, const DIEFFECT* p, IDirectInputEffect** out, void*) override
+    {
+        auto effect = std::make_unique<WheelEffect>();
+        effect->magnitude = static_cast<const DICONSTANTFORCE*>(p->lpvTypeSpecificParams)->lMagnitude;
+        effect->x = p->rglDirection[0];
+        effect->y = p->rglDirection[1];
+        effect->duration = p->dwDuration;
+        *out = effect.get();
+        effects.push_back(std::move(effect));
+        return DI_OK;
+    }
+    HRESULT EnumEffectsInFile(const char* file, LPDIENUMEFFECTSINFILECALLBACK callback, void* ref,
+                              DWORD flags) override
+    {
+        return files->EnumEffectsInFile(file, callback, ref, flags);
+    }
+    HRESULT Poll() override { return DI_OK; }
+
+    IDirectInputDevice8* files = nullptr;
+    std::vector<std::unique_ptr<WheelEffect>> effects;
+};
+
+Wheel* gWheel;
+DirectInput8CreateFn gStandInCreate;
+
+struct WheelObject final : IDirectInput8
+{
+    explicit WheelObject(IDirectInput8* standIn) : mStandIn(standIn)
+    {
+        mStandIn->CreateDevice(GUID_SysKeyboard, &gWheel->files, nullptr);
+    }
+    ULONG AddRef() override { return (ULONG)++mRefs; }
+    ULONG Release() override
+    {
+        if (--mRefs > 0)
+            return (ULONG)mRefs;
+        if (gWheel->files)
+            gWheel->files->Release();
+        gWheel->files = nullptr;
+        mStandIn->Release();
+        delete this;
+        return 0;
+    }
+    HRESULT CreateDevice(REFGUID instance, IDirectInputDevice8** out, void* outer) override
+    {
+        if (!(instance == kWheelGuid))
+            return mStandIn->CreateDevice(instance, out, outer);
+        *out = gWheel;
+        return DI_OK;
+    }
+    HRESULT EnumDevices(DWORD kind, LPDIENUMDEVICESCALLBACK callback, void* ref, DWORD flags) override
+    {
+        DIDEVICEINSTANCE wheel = {};
+        wheel.dwSize = sizeof(wheel);
+        wheel.guidInstance = kWheelGuid;
+        wheel.dwDevType = DI8DEVTYPE_JOYSTICK;
+        snprintf(wheel.tszProductName, sizeof(wheel.tszProductName), "%s", kWheelName);
+        if (callback(&wheel, ref) == DIENUM_STOP)
+            return DI_OK;
+        return mStandIn->EnumDevices(kind, callback, ref, flags);
+    }
+
+  private:
+    IDirectInput8* mStandIn;
+    int mRefs = 1;
+};
+
+HRESULT WINAPI CreateWithWheel(HINSTANCE instance, DWORD version, REFIID iid, void** out, void* outer)
+{
+    HRESULT result = gStandInCreate(instance, version, iid, out, outer);
+    if (SUCCEEDED(result))
+        *out = static_cast<IDirectInput8*>(new WheelObject(static_cast<IDirectInput8*>(*out)));
+    return result;
+}
+
+class SlWheelTest : public SlDeviceTest
+{
+  protected:
+    void SetUp() override
+    {
+        SlDeviceTest::SetUp();
+        HMODULE module = LoadLibrary(DINPUT_MODULE_NAME);
+        ASSERT_NE(module, nullptr);
+        for (Win32Export& e : mStandIn)
+            e.proc = GetProcAddress(module, e.name);
+        gStandInCreate = (DirectInput8CreateFn)mStandIn[0].proc;
+        ASSERT_NE(gStandInCreate, nullptr);
+        Win32Export withWheel[4] = {mStandIn[0], mStandIn[1], mStandIn[2], mStandIn[3]};
+        withWheel[0].proc = (FARPROC)&CreateWithWheel;
+        Win32RegisterModule(DINPUT_MODULE_NAME, withWheel, 4);
+        gWheel = &mWheel;
+        ASSERT_EQ(SlInputStart(SL_INPUT_START_RESERVED, 1), 0);
+        ASSERT_STREQ(SlDiJoyName(0), kWheelName);
+        ASSERT_EQ(SlDiJoyHasForceFeedback(0), 0);
+    }
+
+    void TearDown() override
+    {
+        SlInputStop();
+        gWheel = nullptr;
+        if (gStandInCreate)
+            Win32RegisterModule(DINPUT_MODULE_NAME, mStandIn, 4);
+        gStandInCreate = nullptr;
+        SlDeviceTest::TearDown();
+    }
+
+    Win32Export mStandIn[4] = {
+        {"DirectInput8Create", nullptr},
+        {"_c_dfDIKeyboard", nullptr},
+        {"_c_dfDIMouse", nullptr},
+        {"_c_dfDIJoystick2", nullptr},
+    };
+    Wheel mWheel;
+};
+
+// The effects of a file come after those the wheel already has, in file order, each with its force,
+// direction and duration; a line that does not read is left out, and each effect starts by its number.
+TEST_F(SlWheelTest, TheEffectsOfAFileAreAddedAfterTheWheelsOwnAndStartByTheirNumbers)
+{
+    const std::string path = ::testing::TempDir() + "wheel-effects" + std::to_string(getpid()) + ".txt";
+    std::ofstream(path) << "; kerbs\nKerb 2000 1 0 150\nBroken 1 2\nGravel 6000 0 -1 -1\n";
+    ASSERT_EQ(SlControllerCreateFFConstantForce(0, 300, 400, 0.5f), 0);
+    EXPECT_EQ(SlControllerLoadFFEffects(0, path.c_str()), 2);
+    ASSERT_EQ(mWheel.effects.size(), 3u);
+    const WheelEffect& own = *mWheel.effects[0];
+    EXPECT_EQ(own.magnitude, 500);
+    EXPECT_EQ(own.duration, 500000u);
+    const WheelEffect& kerb = *mWheel.effects[1];
+    EXPECT_EQ(kerb.magnitude, 2000);
+    EXPECT_EQ(kerb.x, 1);
+    EXPECT_EQ(kerb.y, 0);
+    EXPECT_EQ(kerb.duration, 150000u);
+    const WheelEffect& gravel = *mWheel.effects[2];
+    EXPECT_EQ(gravel.magnitude, 6000);
+    EXPECT_EQ(gravel.y, -1);
+    EXPECT_EQ(gravel.duration, INFINITE);
+
+    EXPECT_EQ(SlControllerStartFFEffect(0, 2, 3), 0);
+    EXPECT_EQ(gravel.starts, 1);
+    EXPECT_EQ(gravel.iterations, 3u);
+    EXPECT_EQ(kerb.starts, 0);
+    EXPECT_EQ(SlControllerStartFFEffect(0, 3, 1), -1) << "no fourth effect";
+    unlink(path.c_str());
+}
+
+// An hour of force still fits 32 bits of microseconds; longer ones end at the longest duration that ends
+// instead of wrapping round to a few minutes, and a negative time never ends.
+TEST_F(SlWheelTest, AForceTooLongFor32BitsOfMicrosecondsEndsAtTheLongestDuration)
+{
+    const struct
+    {
+        float seconds;
+        DWORD duration;
+    } cases[] = {{3600.0f, 3600000000u}, {5000.0f, 4294967294u}, {1e30f, 4294967294u}, {-1.0f, INFINITE}};
+    for (const auto& c : cases)
+    {
+        int effect = SlControllerCreateFFConstantForce(0, 0, 100, c.seconds);
+        ASSERT_GE(effect, 0) << c.seconds;
+        EXPECT_EQ(mWheel.effects[effect]->duration, c.duration) << c.seconds;
+    }
 }
 } // namespace

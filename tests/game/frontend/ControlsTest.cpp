@@ -173,6 +173,77 @@ TEST_F(ControlsTest, TheEditLineDrawsItsBoxTextureWhenOneIsSet)
     kerneldevice::Close(hwnd);
 }
 
+// The edit line's cursor shows its texture when one is set, else its light translucent colour, and only
+// in the lit half of its blink; the control gives the texture back when it goes.
+TEST_F(ControlsTest, TheEditLineDrawsItsCursorTextureWhileTheCursorIsLit)
+{
+    TB_REQUIRE(Win32HasDisplay(), "no display");
+    HWND hwnd = testwindow::Open("EditLineCursor", "edit line cursor", 640, 480);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_EQ(kerneldevice::Open(hwnd, 640, 480), 0);
+    EditLine* edit = Focused<EditLine>(7);
+    edit->mPos = {100, 200, 0};
+    edit->mBoxWidth = 200;
+    int green = D3dTexCreate(1, 1, I3D_TEX_A8R8G8B8, 1, "EditLineGreen", 0);
+    ASSERT_GE(green, 0);
+    void* pixels = nullptr;
+    int w, h, pitch, format;
+    ASSERT_EQ(D3dTextureLock(green, 0, &pixels, &w, &h, &pitch, &format), 0);
+    *static_cast<uint32_t*>(pixels) = 0xFF00FF00u;
+    D3dTextureUnlock(green, 0);
+    enum Seen
+    {
+        SEEN_TEXTURE,
+        SEEN_COLOUR,
+        SEEN_BOX
+    };
+    const struct
+    {
+        const char* what;
+        bool textured;
+        int blinkMs;
+        Seen seen;
+    } cases[] = {
+        {"textured, lit", true, kEditLineBlinkBit, SEEN_TEXTURE},
+        {"untextured, lit", false, kEditLineBlinkBit, SEEN_COLOUR},
+        {"textured, dark", true, 0, SEEN_BOX},
+    };
+    for (const auto& c : cases)
+    {
+        edit->mCursorTexture = c.textured ? green : I3D_TEX_NONE;
+        edit->mBlinkMs = c.blinkMs;
+        ASSERT_EQ(D3dBeginScene(), 0);
+        D3dSetViewport(0, 0, 640, 480);
+        D3dSetClearColor(0, 0, 0);
+        D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        mScreen->Render();
+        edit->Render();
+        D3dEndScene();
+        // The cursor of the empty line stands at the text's inset from the box's left.
+        const uint32_t px = D3dReadPixel(105, 192);
+        const int r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
+        switch (c.seen)
+        {
+        case SEEN_TEXTURE:
+            EXPECT_GT(g, 200) << c.what << std::hex << " " << px;
+            EXPECT_LT(r, 20) << c.what << std::hex << " " << px;
+            break;
+        case SEEN_COLOUR:
+            EXPECT_GT(r, 100) << c.what << std::hex << " " << px;
+            EXPECT_GT(g, 100) << c.what << std::hex << " " << px;
+            break;
+        case SEEN_BOX:
+            EXPECT_LT(g, 20) << c.what << std::hex << " " << px;
+            EXPECT_GT(b, 20) << c.what << std::hex << " " << px << ": the box colour's blue";
+            break;
+        }
+    }
+    edit->mCursorTexture = green;
+    EntSend(edit->mNode, EntMsg::Destroy);
+    EXPECT_EQ(I3dTexFind("EDITLINEGREEN"), -1);
+    kerneldevice::Close(hwnd);
+}
+
 TEST_F(ControlsTest, TheEditLineEditsWithinItsCapacity)
 {
     struct Case

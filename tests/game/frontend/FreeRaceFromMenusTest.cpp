@@ -2,11 +2,14 @@
 // menu's free race, the Back Yard, three racers over one lap, the mower set-up, the track loading, the
 // intro and the race, where the developer key hands the player's mower to the computer driver; then the
 // results, the finishing order, the save and the way back to the track chooser. The profile on disk then
-// holds the race's best lap. Every screen passed is written as a PNG file into the test's build folder.
+// holds the race's best lap, and the lap panel counts the one lap set. Every screen passed is written as a
+// PNG file into the test's build folder.
 #include "ProgramUnderX.h"
 
 #include "Profile.h"
 #include "SaveStorage.h"
+
+#include <vector>
 
 namespace
 {
@@ -61,6 +64,29 @@ bool IsLoadingTrack(const Shot& s)
 bool IsRacing(const Shot& s)
 {
     return s.Bright(20, 10, 120, 30) > 20 && !HasTitle(s, kFreeMowTitle) && !HasTitle(s, kRaceResultsTitle);
+}
+
+// The band of the lap panel's first line inside the panel: around it, and to the right of the text where
+// the panel fades out, the sky shows through.
+constexpr float kLapLineLeft = 18, kLapLineTop = 13, kLapLineRight = 100, kLapLineBottom = 30;
+
+// The lit columns of the lap panel's first line, "LAP: lap / count", each run of lit columns as its columns'
+// counts of lit pixels: the last run is the race's count of laps and the third from last the lap's number.
+std::vector<std::vector<int>> LapLineRuns(const Shot& s)
+{
+    std::vector<std::vector<int>> runs;
+    const float column = 640.0f / s.width;
+    bool lit = false;
+    for (float x = kLapLineLeft; x < kLapLineRight; x += column)
+    {
+        int count = s.Bright(x, kLapLineTop, x + column, kLapLineBottom);
+        if (count > 0 && !lit)
+            runs.emplace_back();
+        if (count > 0)
+            runs.back().push_back(count);
+        lit = count > 0;
+    }
+    return runs;
 }
 
 // The result lines of the first player under the title.
@@ -127,7 +153,19 @@ TEST_F(FreeRaceFromMenusTest, ThreeRacersOverOneLapOnTheBackYardEndWithTheBestLa
     ASSERT_TRUE(WaitForScreen(
         "free-6-intro", [](const Shot& s) { return HasTitle(s, kFreeMowTitle); }, 2000));
     Keys("Return");
-    ASSERT_TRUE(WaitForScreen("free-7-race", IsRacing, 2000));
+    Shot race;
+    ASSERT_TRUE(WaitForScreen(
+        "free-7-race",
+        [&](const Shot& s)
+        {
+            race = s;
+            return IsRacing(s);
+        },
+        2000));
+    // "LAP:  1 /  1": the race counts the one lap set, so its count is drawn as the first lap's number is.
+    std::vector<std::vector<int>> lapLine = LapLineRuns(race);
+    ASSERT_GE(lapLine.size(), 3u);
+    EXPECT_EQ(lapLine.back(), lapLine[lapLine.size() - 3]) << "the lap panel counts another number of laps";
     // The developer key of the mower: the computer drives the player's mower from here.
     Keys("i");
     ASSERT_TRUE(WaitForScreen("free-8-results", IsRaceResults, kRaceCaptures));

@@ -1,9 +1,9 @@
 // A two-player split-screen race from the menus, in the test process with two virtual pads: the player
 // count, the track, the race options, the second player's set-up with a name typed at the X server, the
 // loading and the intro, two viewports with their own head-up displays and each pad driving its own mower,
-// a pause and its resume from the first pad, both mowers handed to the computer driver with the developer
-// key, the finishing order of several players, the save and the way back to the split-screen menu. Every
-// screen passed is written as a PNG file into the test's build folder.
+// a pause and its resume from the first pad with every pad's motors silent meanwhile, both mowers handed to
+// the computer driver with the developer key, the finishing order of several players, the save and the way
+// back to the split-screen menu. Every screen passed is written as a PNG file into the test's build folder.
 #include "Buggy1.h"
 #include "GameFunction.h"
 #include "HudLapInfo.h"
@@ -12,6 +12,7 @@
 #include "SlInput.h"
 #include "Utf16Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -46,6 +47,14 @@ class SplitScreenRaceTest : public InProcessGameTest
     {
         for (int i = 0; i < times; ++i)
             TapButton(pad, button);
+    }
+
+    // The heavier of the two motor speeds last sent to the pad.
+    int Rumble(int pad) const
+    {
+        WORD low = 0, high = 0;
+        EXPECT_EQ(XInputTestGetRumble(mPads[pad], &low, &high), 0);
+        return std::max(low, high);
     }
 };
 
@@ -139,13 +148,20 @@ TEST_F(SplitScreenRaceTest, TwoPlayersRaceFromTheMenusToTheFinishingOrderAndBack
     HoldSticks(0, 0, 0, 0, 0);
     HoldSticks(1, 0, 0, 0, 0);
 
-    // Paused and resumed from the first pad.
+    // Paused and resumed from the first pad. The pause takes both mowers from their pads, and every pad's
+    // motors, the second player's too, fall silent until the resume gives the mowers back.
+    for (int p = 0; p < 2; ++p)
+        EXPECT_GT(Rumble(p), 0) << "pad " << p + 1 << " shakes with its mower's engine";
     TapButton(0, XINPUT_GAMEPAD_START);
     ASSERT_TRUE(WaitForMenu("MenuInGame", "race-20-paused"));
     EXPECT_EQ(game->mWorld.mPaused, 1);
+    for (int p = 0; p < 2; ++p)
+        EXPECT_EQ(Rumble(p), 0) << "pad " << p + 1 << " still shakes in the pause";
     TapButton(0, XINPUT_GAMEPAD_START);
     ASSERT_TRUE(WaitForMenu("MenuGameRunning", "race-21-resumed"));
     EXPECT_EQ(game->mWorld.mPaused, 0);
+    for (int p = 0; p < 2; ++p)
+        EXPECT_GT(Rumble(p), 0) << "pad " << p + 1 << " shakes again after the resume";
 
     // The developer key hands both mowers to the computer driver, which finishes the lap; the developer's
     // time function runs the game's clock at four times its pace meanwhile (the physics steps as ever).

@@ -254,6 +254,24 @@ TEST_F(DInputWindowTest, EffectFilesListTheirForcesInOrder)
     unlink(path.c_str());
 }
 
+// An hour still fits 32 bits of microseconds; a day does not, and ends at the longest duration that ends
+// instead of wrapping round to a few minutes.
+TEST_F(DInputWindowTest, AnEffectTooLongFor32BitsOfMicrosecondsEndsAtTheLongestDuration)
+{
+    const std::string path = ::testing::TempDir() + "long-effects" + std::to_string(getpid()) + ".txt";
+    std::ofstream(path) << "Hour 1 1 0 3600000\nDay 1 1 0 86400000\nAges 1 1 0 99999999999\n";
+    IDirectInputDevice8* kbd = nullptr;
+    ASSERT_EQ(mDi->CreateDevice(GUID_SysKeyboard, &kbd, nullptr), DI_OK);
+    std::vector<FileEffect> got;
+    ASSERT_EQ(kbd->EnumEffectsInFile(path.c_str(), CollectEffect, &got, 0), DI_OK);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].duration, 3600000000u);
+    EXPECT_EQ(got[1].duration, 4294967294u);
+    EXPECT_EQ(got[2].duration, 4294967294u);
+    kbd->Release();
+    unlink(path.c_str());
+}
+
 TEST_F(DInputWindowTest, KeyboardBuffersChangesInOrderWithoutRepeats)
 {
     IDirectInputDevice8* kbd =

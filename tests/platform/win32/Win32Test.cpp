@@ -1,5 +1,7 @@
 #include "Win32.h"
+#include "TestFiles.h"
 #include "TestRequire.h"
+#include "Win32Instance.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -239,6 +241,67 @@ TEST_F(Win32WindowTest, TheWindowIsFoundOnlyFromItsOwnDisplay)
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "found from another display";
     DestroyWindow(hwnd);
+}
+
+namespace
+{
+// Sets an environment variable for the scope and puts back what it was.
+class ScopedEnv
+{
+  public:
+    ScopedEnv(const char* name, const char* value) : mName(name)
+    {
+        const char* old = getenv(name);
+        mHad = old != nullptr;
+        mOld = old ? old : "";
+        Set(value);
+    }
+    ~ScopedEnv() { mHad ? (void)setenv(mName, mOld.c_str(), 1) : (void)unsetenv(mName); }
+    void Set(const char* value) { setenv(mName, value, 1); }
+
+  private:
+    const char* mName;
+    bool mHad;
+    std::string mOld;
+};
+} // namespace
+
+// The lock is one for each X server: the names of one display, with or without a screen, take the same
+// lock, and other displays or other hosts take their own. A host name, localhost too, is reached over TCP
+// and may be another server than the local socket's (a forwarded display), so it keeps a lock of its own.
+TEST(Win32Instance, TheNamesOfOneDisplayTakeOneLock)
+{
+    const struct
+    {
+        const char *held, *other;
+        bool same;
+    } cases[] = {
+        {":0", ":0.0", true},
+        {":0.1", ":0", true},
+        {"unix:0", ":0.0", true},
+        {":00", ":0", true},
+        {"remote:3", "remote:3.1", true},
+        {":0", ":1", false},
+        {":1.0", ":10", false},
+        {"localhost:0", ":0", false},
+        {"remote:0", "other:0", false},
+    };
+    char runtime[] = "/tmp/tb-lock-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    ScopedEnv folder("XDG_RUNTIME_DIR", runtime);
+    ScopedEnv display("DISPLAY", ":0");
+    for (const auto& c : cases)
+    {
+        Win32InstanceLock first, second;
+        display.Set(c.held);
+        ASSERT_EQ(Win32InstanceAcquire("KXTESTLOCK", "Lock", &first), 0) << c.held;
+        display.Set(c.other);
+        EXPECT_EQ(Win32InstanceAcquire("KXTESTLOCK", "Lock", &second), c.same ? -1 : 0)
+            << c.held << " then " << c.other;
+        Win32InstanceRelease(&second);
+        Win32InstanceRelease(&first);
+    }
+    testfiles::RemoveAll(runtime);
 }
 
 TEST(Win32Modules, RegisteredModulesLoadByNameUnlessMarkedMissing)
