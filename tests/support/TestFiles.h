@@ -1,5 +1,5 @@
 // Small file helpers shared by the test suites: whole-file reads and writes, existence, and removing a
-// scratch folder with everything in it (links are removed, never followed).
+// scratch folder with everything in it (links are removed, never followed), a height map's header.
 #pragma once
 
 #include <dirent.h>
@@ -61,6 +61,19 @@ inline int Exists(const std::string& path)
 {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
+}
+
+// The header of an uncompressed 8-bit grey TGA image claiming width x height, for height maps of any size.
+inline std::string GreyTgaHeader(int width, int height)
+{
+    std::string h(18, '\0');
+    h[2] = 3;
+    h[12] = (char)(width & 0xFF);
+    h[13] = (char)(width >> 8);
+    h[14] = (char)(height & 0xFF);
+    h[15] = (char)(height >> 8);
+    h[16] = 8;
+    return h;
 }
 
 } // namespace testfiles

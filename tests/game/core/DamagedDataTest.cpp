@@ -2,8 +2,8 @@
 // damaged and where the game looked (message boxes read from standard error), and the game never crashes.
 #ifdef TB_BUILT_DATA
 #include "TestFiles.h"
+#include "TestNames.h"
 
-#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -227,24 +227,7 @@ TEST_P(DamagedDataCaseTest, ThePlayerIsToldWhatIsMissingAndWhereTheGameLooked)
     EXPECT_EQ(said.find("ERROR: AddressSanitizer"), std::string::npos) << said;
 }
 
-std::string DamageName(const ::testing::TestParamInfo<Damage>& info)
-{
-    std::string name;
-    bool upper = true;
-    for (const char* c = info.param.name; *c; ++c)
-    {
-        if (!std::isalnum((unsigned char)*c))
-        {
-            upper = true;
-            continue;
-        }
-        name += upper ? (char)std::toupper((unsigned char)*c) : *c;
-        upper = false;
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Damages, DamagedDataCaseTest, ::testing::ValuesIn(kDamages), DamageName);
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedDataCaseTest, ::testing::ValuesIn(kDamages), testnames::ParamName<::testing::TestParamInfo<Damage>>);
 
 TEST_F(DamagedDataTest, TheSyntaxErrorIsQuotedToThePlayer)
 {

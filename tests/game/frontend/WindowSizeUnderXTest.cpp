@@ -2,6 +2,7 @@
 // show: it comes up in a window the display holds, shows its logos and closes cleanly. The last capture of
 // each start is written as window-size-<case>.png into the test's build folder.
 #include "ProgramUnderX.h"
+#include "TestNames.h"
 #include "Win32.h"
 
 #include <cctype>
@@ -58,22 +59,5 @@ TEST_P(WindowSizeUnderXTest, TheWindowFitsTheDisplayAndShowsTheGame)
     EXPECT_EQ(WaitForExit(), 0);
 }
 
-std::string SizeCaseName(const ::testing::TestParamInfo<SizeCase>& info)
-{
-    std::string name;
-    bool upper = true;
-    for (const char* p = info.param.name; *p; ++p)
-    {
-        if (!std::isalnum((unsigned char)*p))
-        {
-            upper = true;
-            continue;
-        }
-        name += upper ? (char)std::toupper((unsigned char)*p) : *p;
-        upper = false;
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeUnderXTest, ::testing::ValuesIn(kSizeCases), SizeCaseName);
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeUnderXTest, ::testing::ValuesIn(kSizeCases), testnames::ParamName<::testing::TestParamInfo<SizeCase>>);
 } // namespace

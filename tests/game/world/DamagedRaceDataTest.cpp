@@ -1,10 +1,11 @@
 // A points race of the sample data on a damaged copy of it: the player is told which file is damaged, and
 // the race runs on without it (on flat ground, or with a mower that has no body).
 #include "RaceFrames.h"
+#include "TestFiles.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,18 +21,6 @@ constexpr const char* kMapText = "A height map is missing or damaged, so this tr
 constexpr const char* kModelText = "A mower model is missing or damaged, so a mower races without its body.";
 constexpr const char* kMap = "Maps/Yard/Yard elevation.tga";
 constexpr const char* kModel = "Models/Mowers/MowerVariationA.md3";
-
-std::string GreyTgaHeader(int width, int height)
-{
-    std::string h(18, '\0');
-    h[2] = 3;
-    h[12] = (char)(width & 0xFF);
-    h[13] = (char)(width >> 8);
-    h[14] = (char)(height & 0xFF);
-    h[15] = (char)(height >> 8);
-    h[16] = 8;
-    return h;
-}
 
 void Halve(const fs::path& file)
 {
@@ -53,9 +42,9 @@ struct Damage
 
 const Damage kDamages[] = {
     {"truncated height map", kMap, Halve, kMapText},
-    {"height map of no size", kMap, [](const fs::path& f) { Write(f, GreyTgaHeader(0, 0)); }, kMapText},
+    {"height map of no size", kMap, [](const fs::path& f) { Write(f, testfiles::GreyTgaHeader(0, 0)); }, kMapText},
     {"height map of 65535 x 65535", kMap,
-     [](const fs::path& f) { Write(f, GreyTgaHeader(65535, 65535) + std::string(65536, '\x40')); }, kMapText},
+     [](const fs::path& f) { Write(f, testfiles::GreyTgaHeader(65535, 65535) + std::string(65536, '\x40')); }, kMapText},
     {"truncated mower model", kModel, Halve, kModelText},
 };
 
@@ -104,22 +93,5 @@ TEST_P(DamagedRaceDataTest, ThePlayerIsToldWhichFileAndTheRaceRunsOn)
     EXPECT_EQ(said.find("Turfblitz: "), at) << "nothing else is reported: " << said;
 }
 
-std::string DamageName(const ::testing::TestParamInfo<Damage>& info)
-{
-    std::string name;
-    bool upper = true;
-    for (const char* c = info.param.name; *c; ++c)
-    {
-        if (!std::isalnum((unsigned char)*c))
-        {
-            upper = true;
-            continue;
-        }
-        name += upper ? (char)std::toupper((unsigned char)*c) : *c;
-        upper = false;
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Damages, DamagedRaceDataTest, ::testing::ValuesIn(kDamages), DamageName);
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedRaceDataTest, ::testing::ValuesIn(kDamages), testnames::ParamName<::testing::TestParamInfo<Damage>>);
 } // namespace

@@ -413,22 +413,6 @@ TEST_F(TerrainMapTest, MapsThatDoNotFitLeaveTheTerrainFlat)
     EXPECT_EQ(TerLoadHeightMap(mGrid, Path(longName).c_str(), 1.0f), -1);
 }
 
-namespace
-{
-// An uncompressed 8-bit grey TGA header claiming width x height.
-std::string GreyTgaHeader(int width, int height)
-{
-    std::string h(18, '\0');
-    h[2] = 3;
-    h[12] = (char)(width & 0xFF);
-    h[13] = (char)(width >> 8);
-    h[14] = (char)(height & 0xFF);
-    h[15] = (char)(height >> 8);
-    h[16] = 8;
-    return h;
-}
-} // namespace
-
 // A map that is cut short, of no size or of an absurd size tells the player which file it is, and the track
 // is raced on flat ground.
 TEST_F(TerrainMapTest, ADamagedMapIsReportedByName)
@@ -444,9 +428,9 @@ TEST_F(TerrainMapTest, ADamagedMapIsReportedByName)
     const Case cases[] = {
         {"truncated", bytes.substr(0, bytes.size() / 2)},
         {"empty", ""},
-        {"zero", GreyTgaHeader(0, 0)},
-        {"huge", GreyTgaHeader(65535, 65535) + std::string(4096, '\x40')},
-        {"small", bytes.substr(0, 12) + GreyTgaHeader(kCells, kCells).substr(12, 6) + bytes.substr(18)},
+        {"zero", testfiles::GreyTgaHeader(0, 0)},
+        {"huge", testfiles::GreyTgaHeader(65535, 65535) + std::string(4096, '\x40')},
+        {"small", bytes.substr(0, 12) + testfiles::GreyTgaHeader(kCells, kCells).substr(12, 6) + bytes.substr(18)},
     };
     for (const Case& c : cases)
     {
