@@ -9,6 +9,7 @@
 #include "Profile.h"
 #include "SaveStorage.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -70,8 +71,10 @@ bool IsRacing(const Shot& s)
 // the panel fades out, the sky shows through.
 constexpr float kLapLineLeft = 18, kLapLineTop = 13, kLapLineRight = 100, kLapLineBottom = 30;
 
-// The lit columns of the lap panel's first line, "LAP: lap / count", each run of lit columns as its columns'
-// counts of lit pixels: the last run is the race's count of laps and the third from last the lap's number.
+// The glyphs of the lap panel's first line, "LAP: lap / count", each as its columns' counts of lit pixels:
+// the last is the race's count of laps and the one before it the lap's number ("1" each at the start of
+// a one-lap race). A run of lit columns with no column as tall as the stem of a "1" is left out: the colon,
+// and the slash, whose thin stroke breaks into runs of its own as it falls between pixels.
 std::vector<std::vector<int>> LapLineRuns(const Shot& s)
 {
     std::vector<std::vector<int>> runs;
@@ -86,6 +89,7 @@ std::vector<std::vector<int>> LapLineRuns(const Shot& s)
             runs.back().push_back(count);
         lit = count > 0;
     }
+    std::erase_if(runs, [](const std::vector<int>& run) { return *std::max_element(run.begin(), run.end()) < 6; });
     return runs;
 }
 
@@ -164,8 +168,8 @@ TEST_F(FreeRaceFromMenusTest, ThreeRacersOverOneLapOnTheBackYardEndWithTheBestLa
         2000));
     // "LAP:  1 /  1": the race counts the one lap set, so its count is drawn as the first lap's number is.
     std::vector<std::vector<int>> lapLine = LapLineRuns(race);
-    ASSERT_GE(lapLine.size(), 3u);
-    EXPECT_EQ(lapLine.back(), lapLine[lapLine.size() - 3]) << "the lap panel counts another number of laps";
+    ASSERT_GE(lapLine.size(), 2u);
+    EXPECT_EQ(lapLine.back(), lapLine[lapLine.size() - 2]) << "the lap panel counts another number of laps";
     // The developer key of the mower: the computer drives the player's mower from here.
     Keys("i");
     ASSERT_TRUE(WaitForScreen("free-8-results", IsRaceResults, kRaceCaptures));
