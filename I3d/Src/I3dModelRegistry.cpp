@@ -31,6 +31,11 @@ void MakeKey(const char* path, char* key)
     }
 }
 
+int KeyNamesNoModel(const char* key)
+{
+    return !key[0] || key[0] == '!';
+}
+
 MDL3* FindShared(const char* key)
 {
     for (MDL3* m = I3dModelList; m; m = m->next)
@@ -127,13 +132,20 @@ int I3dModelGetCopyLoad()
     return gCopyLoad;
 }
 
+int I3dModelNamesNoModel(const char* path)
+{
+    char key[MDL3_NAME_SIZE];
+    MakeKey(path, key);
+    return KeyNamesNoModel(key);
+}
+
 MDL3* I3dModelLoad(const char* path, int share)
 {
     if (!path)
         return nullptr;
     char key[MDL3_NAME_SIZE];
     MakeKey(path, key);
-    if (!key[0] || key[0] == '!')
+    if (KeyNamesNoModel(key))
         return nullptr;
     if (share)
     {

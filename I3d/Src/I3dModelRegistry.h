@@ -16,6 +16,8 @@ int I3dModelGetCopyLoad();
 // reference. Otherwise the file is read, checked, post-processed unless its state is 2, given its root
 // draw distances and its device buffers, and pushed on the list. NULL after a log line on any failure.
 MDL3* I3dModelLoad(const char* path, int share);
+// 1 when path's key is empty or begins with '!': a name that stands for no model, which loads as NULL.
+int I3dModelNamesNoModel(const char* path);
 // 1 when a texture name read from a model file is one plain file name, which can only name a file of the
 // model's own folder: no separator, no drive and no "..".
 int I3dModelMapNameIsSafe(const char* name);

@@ -86,11 +86,11 @@ int LockGroup(I3dSpriteGroup* g)
 }
 
 // The batch is drawn once a viewport, each with its own view: corners kept from a restart would face the
-// previous viewport's camera (with one viewport, the previous frame's).
+// previous viewport's camera (with one viewport, the previous frame's). They follow the view instead.
 void UpdateCorners()
 {
     I3dSpriteBatch& b = I3dSprites;
-    if (b.cornersFresh && b.cornersView == D3dViewChangeCount)
+    if (b.cornersView == D3dViewChangeCount)
         return;
     const Mat4& v = D3dCurViewMatrix;
     Vec3 r = {v.m[0][0], v.m[1][0], v.m[2][0]};
@@ -100,7 +100,6 @@ void UpdateCorners()
     Vec3Set(&q[1], u.x - r.x, u.y - r.y, u.z - r.z);
     Vec3Set(&q[2], r.x + u.x, r.y + u.y, r.z + u.z);
     Vec3Set(&q[3], r.x - u.x, r.y - u.y, r.z - u.z);
-    b.cornersFresh = 1;
     b.cornersView = D3dViewChangeCount;
 }
 
@@ -112,7 +111,6 @@ int Restart()
     b.lastRequests = b.requests;
     b.accepted = b.requests = 0;
     b.vertexBase = 0;
-    b.cornersFresh = 0;
     UnlockVertices();
     int r = 0;
     BYTE* data = nullptr;
@@ -206,6 +204,7 @@ int I3dSpriteBatchCreate(int maxSprites, int maxGroups)
     I3dSprites.maxGroups = maxGroups;
     I3dSprites.enabled = 1;
     I3dSprites.culling = 1;
+    I3dSprites.cornersView = D3dViewChangeCount - 1u; // none computed yet
     if (D3dScreen.device && I3dSpriteBatchCreateBuffers() != 0)
     {
         I3dSpriteBatchDestroy();

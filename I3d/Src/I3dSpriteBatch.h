@@ -56,7 +56,6 @@ struct I3dSpriteBatch
     I3dSpriteVertex* locked; // NULL while unlocked
     IDirect3DVertexBuffer8* buffer;
     Vec3 corners[4];
-    int cornersFresh;     // 0 from a restart to the next sprite, which computes them
     unsigned cornersView; // the view change count they were computed at
     I3dSpriteGroup** groups;
 };

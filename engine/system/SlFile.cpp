@@ -326,3 +326,45 @@ int SlFileMove(const char* from, const char* to)
         return -1;
     return unlink(fromHost) == 0 ? 0 : -1;
 }
+
+namespace
+{
+int WriteTemporary(const char* temporary, const void* data, int size, mode_t mode)
+{
+    if (unlink(temporary) != 0 && errno != ENOENT)
+        return -1;
+    int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    int result = fchmod(fd, mode) == 0 && SlFileWrite(fd, data, size) == size && fsync(fd) == 0 ? 0 : -1;
+    int savedErrno = errno;
+    if (close(fd) != 0 && result == 0)
+        return -1;
+    errno = savedErrno;
+    return result;
+}
+
+int FailReplace(const char* temporary)
+{
+    int savedErrno = errno;
+    unlink(temporary);
+    errno = savedErrno;
+    return -1;
+}
+} // namespace
+
+int SlFileReplaceHost(const char* host, const char* temporary, const void* data, int size, unsigned mode,
+                      const char* who)
+{
+    if (WriteTemporary(temporary, data, size, (mode_t)mode) != 0)
+    {
+        SlLog(SL_LOG_GENERAL, "%s: cannot write %s (%s)\n", who, temporary, strerror(errno));
+        return FailReplace(temporary);
+    }
+    if (rename(temporary, host) != 0)
+    {
+        SlLog(SL_LOG_GENERAL, "%s: cannot rename %s to %s (%s)\n", who, temporary, host, strerror(errno));
+        return FailReplace(temporary);
+    }
+    return 0;
+}

@@ -39,3 +39,10 @@ int SlFileDelete(const char* path);
 int SlFileCopy(const char* from, const char* to, int failIfExists);
 // Renames; an existing target is never replaced. Across file systems: copy, then delete the original.
 int SlFileMove(const char* from, const char* to);
+
+// Replaces the file at the host path host with size bytes of data, written and flushed into the host path
+// temporary first and then renamed over it, so that host is always either the old file or the new one. The
+// new file gets mode. A failure is logged as who's, naming the temporary that could not be written or the
+// rename that failed, and the temporary is removed. 0, or -1 with errno set.
+int SlFileReplaceHost(const char* host, const char* temporary, const void* data, int size, unsigned mode,
+                      const char* who);

@@ -245,26 +245,6 @@ int LoadForWrite(const char* file, char** data, int* size)
     return -1;
 }
 
-int WriteAll(int fd, const char* data, int size)
-{
-    return SlFileWrite(fd, data, size) == size ? 0 : -1;
-}
-
-int WriteTemporary(const char* temporary, const char* data, int size, mode_t mode)
-{
-    if (unlink(temporary) != 0 && errno != ENOENT)
-        return -1;
-    int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0)
-        return -1;
-    int result = fchmod(fd, mode) == 0 && WriteAll(fd, data, size) == 0 && fsync(fd) == 0 ? 0 : -1;
-    int savedErrno = errno;
-    if (close(fd) != 0 && result == 0)
-        return -1;
-    errno = savedErrno;
-    return result;
-}
-
 int ReplaceFile(const char* file, const char* data, int size)
 {
     char host[SL_HOST_PATH_SIZE];
@@ -286,20 +266,7 @@ int ReplaceFile(const char* file, const char* data, int size)
     SlStrCopy(temporary, host, sizeof(temporary));
     if (SlStrAppend(temporary, kTemporarySuffix, sizeof(temporary)) != 0)
         return -1;
-    if (WriteTemporary(temporary, data, size, mode) != 0)
-    {
-        SlLog(SL_LOG_GENERAL, "SlProfileWriteString: cannot write %s (%s)\n", temporary, strerror(errno));
-        unlink(temporary);
-        return -1;
-    }
-    if (rename(temporary, host) != 0)
-    {
-        SlLog(SL_LOG_GENERAL, "SlProfileWriteString: cannot rename %s to %s (%s)\n", temporary, host,
-              strerror(errno));
-        unlink(temporary);
-        return -1;
-    }
-    return 0;
+    return SlFileReplaceHost(host, temporary, data, size, mode, "SlProfileWriteString");
 }
 
 long long ParseProfileInt(const char* value)

@@ -204,11 +204,6 @@ SaveContainer* NewContainer(const char* folder, const char16_t* name)
     return container;
 }
 
-int WriteAll(int fd, const void* data, int size)
-{
-    return SlFileWrite(fd, data, size) == size ? 0 : -1;
-}
-
 int SyncFolderOf(const char* hostFile)
 {
     char folder[SL_HOST_PATH_SIZE];
@@ -222,21 +217,6 @@ int SyncFolderOf(const char* hostFile)
         return -1;
     int result = fsync(fd);
     close(fd);
-    return result;
-}
-
-int WriteTemporary(const char* temporary, const void* data, int size)
-{
-    if (unlink(temporary) != 0 && errno != ENOENT)
-        return -1;
-    int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    int result = WriteAll(fd, data, size) == 0 && fsync(fd) == 0 ? 0 : -1;
-    int savedErrno = errno;
-    if (close(fd) != 0 && result == 0)
-        return -1;
-    errno = savedErrno;
     return result;
 }
 } // namespace
@@ -451,19 +431,8 @@ int SaveWriteFile(const SaveContainer* container, const char* file, const void* 
         SlLog(SL_LOG_GENERAL, "SaveWriteFile: path too long for %s\n", file ? file : "(null)");
         return -1;
     }
-    if (WriteTemporary(temporary, data, size) != 0)
-    {
-        SlLog(SL_LOG_GENERAL, "SaveWriteFile: cannot write %s (%s)\n", temporary, strerror(errno));
-        unlink(temporary);
+    if (SlFileReplaceHost(host, temporary, data, size, 0644, "SaveWriteFile") != 0)
         return -1;
-    }
-    if (rename(temporary, host) != 0)
-    {
-        SlLog(SL_LOG_GENERAL, "SaveWriteFile: cannot rename %s to %s (%s)\n", temporary, host,
-              strerror(errno));
-        unlink(temporary);
-        return -1;
-    }
     SyncFolderOf(host);
     return 0;
 }

@@ -58,20 +58,10 @@ int IsTerrainObject(Obj3Base* o)
     return 0;
 }
 
-// The model registry reads a file name beginning with '!' as no model at all.
-int NamesNoModel(const char* path)
-{
-    const char* name = path;
-    for (const char* c = path; *c; ++c)
-        if (*c == '\\' || *c == '/')
-            name = c + 1;
-    return name[0] == '!';
-}
-
 // Without a device no model loads (the game run headless); with one, a model that fails is damaged data.
 void ReportDamagedModel(const char* path)
 {
-    if (!D3dScreen.device || NamesNoModel(path) || strcmp(gReportedModel, path) == 0)
+    if (!D3dScreen.device || I3dModelNamesNoModel(path) || strcmp(gReportedModel, path) == 0)
         return;
     SlStrCopy(gReportedModel, path, sizeof gReportedModel);
     DataProblemReport("A mower model is missing or damaged, so a mower races without its body.", path,

@@ -5,7 +5,6 @@
 #include "I3dTexFile.h"
 #include "I3dTexTable.h"
 #include "SlLog.h"
-#include "SlPathMap.h"
 #include "SlStr.h"
 
 #include <cmath>
@@ -77,12 +76,7 @@ int LoadMap(TerrainGrid* grid, const char* path, float heightScale)
     }
     I3dBitmap bmp;
     if (I3dBitmapFromTga(&bmp, file, nullptr) != 0)
-    {
-        char shown[SL_HOST_PATH_SIZE];
-        SlLog(SL_LOG_GENERAL, "Terrain: cannot read height map %s\n",
-              SlPathForMessage(file, shown, sizeof shown));
-        return DataProblemReport(kDamagedMapText, file, nullptr);
-    }
+        return DataProblemReport(kDamagedMapText, file, nullptr); // logged there too
     int result = ReadHeights(grid, bmp, heightScale, file);
     I3dBitmapFree(&bmp);
     return result;

@@ -43,6 +43,33 @@ class ControlsTest : public FrontEndTest
         return control;
     }
 
+    // A 1 x 1 texture of one colour, made on the open device.
+    static int SolidTexture(const char* name, uint32_t argb)
+    {
+        int texture = D3dTexCreate(1, 1, I3D_TEX_A8R8G8B8, 1, name, 0);
+        void* pixels = nullptr;
+        int w, h, pitch, format;
+        if (texture < 0 || D3dTextureLock(texture, 0, &pixels, &w, &h, &pitch, &format) != 0)
+            return -1;
+        *static_cast<uint32_t*>(pixels) = argb;
+        D3dTextureUnlock(texture, 0);
+        return texture;
+    }
+
+    // One frame of the screen with control drawn over it, on black; the pixel at (x, y) of it.
+    uint32_t DrawnPixel(Ctl3Base* control, int x, int y)
+    {
+        if (D3dBeginScene() != 0)
+            return 0;
+        D3dSetViewport(0, 0, 640, 480);
+        D3dSetClearColor(0, 0, 0);
+        D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        mScreen->Render();
+        control->Render();
+        D3dEndScene();
+        return D3dReadPixel(x, y);
+    }
+
     // Offers each event in turn; what the controls posted meanwhile.
     std::vector<Posted> Feed(std::initializer_list<SlInputEvent> events)
     {
@@ -140,25 +167,13 @@ TEST_F(ControlsTest, TheEditLineDrawsItsBoxTextureWhenOneIsSet)
     EditLine* edit = Focused<EditLine>(7);
     edit->mPos = {100, 200, 0};
     edit->mBoxWidth = 200;
-    int red = D3dTexCreate(1, 1, I3D_TEX_A8R8G8B8, 1, "EditLineRed", 0);
+    int red = SolidTexture("EditLineRed", 0xFFFF0000u);
     ASSERT_GE(red, 0);
-    void* pixels = nullptr;
-    int w, h, pitch, format;
-    ASSERT_EQ(D3dTextureLock(red, 0, &pixels, &w, &h, &pitch, &format), 0);
-    *static_cast<uint32_t*>(pixels) = 0xFFFF0000u;
-    D3dTextureUnlock(red, 0);
     for (int textured : {0, 1})
     {
         edit->mBoxTexture = textured ? red : I3D_TEX_NONE;
         edit->mBlinkMs = 0;
-        ASSERT_EQ(D3dBeginScene(), 0);
-        D3dSetViewport(0, 0, 640, 480);
-        D3dSetClearColor(0, 0, 0);
-        D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-        mScreen->Render();
-        edit->Render();
-        D3dEndScene();
-        const uint32_t c = D3dReadPixel(200, 192);
+        const uint32_t c = DrawnPixel(edit, 200, 192);
         if (textured)
             EXPECT_GT((int)((c >> 16) & 0xff), 200) << std::hex << c;
         else
@@ -184,13 +199,8 @@ TEST_F(ControlsTest, TheEditLineDrawsItsCursorTextureWhileTheCursorIsLit)
     EditLine* edit = Focused<EditLine>(7);
     edit->mPos = {100, 200, 0};
     edit->mBoxWidth = 200;
-    int green = D3dTexCreate(1, 1, I3D_TEX_A8R8G8B8, 1, "EditLineGreen", 0);
+    int green = SolidTexture("EditLineGreen", 0xFF00FF00u);
     ASSERT_GE(green, 0);
-    void* pixels = nullptr;
-    int w, h, pitch, format;
-    ASSERT_EQ(D3dTextureLock(green, 0, &pixels, &w, &h, &pitch, &format), 0);
-    *static_cast<uint32_t*>(pixels) = 0xFF00FF00u;
-    D3dTextureUnlock(green, 0);
     enum Seen
     {
         SEEN_TEXTURE,
@@ -212,15 +222,8 @@ TEST_F(ControlsTest, TheEditLineDrawsItsCursorTextureWhileTheCursorIsLit)
     {
         edit->mCursorTexture = c.textured ? green : I3D_TEX_NONE;
         edit->mBlinkMs = c.blinkMs;
-        ASSERT_EQ(D3dBeginScene(), 0);
-        D3dSetViewport(0, 0, 640, 480);
-        D3dSetClearColor(0, 0, 0);
-        D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-        mScreen->Render();
-        edit->Render();
-        D3dEndScene();
         // The cursor of the empty line stands at the text's inset from the box's left.
-        const uint32_t px = D3dReadPixel(105, 192);
+        const uint32_t px = DrawnPixel(edit, 105, 192);
         const int r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
         switch (c.seen)
         {
