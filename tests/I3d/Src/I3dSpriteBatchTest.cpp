@@ -4,6 +4,7 @@
 #include "BufferFakeDevice.h"
 #include "D3dCull.h"
 #include "D3dTransform.h"
+#include "KernelDevice.h"
 #include "Mat4View.h"
 #include "TexTestSupport.h"
 
@@ -321,18 +322,7 @@ class SpriteDrawTest : public textest::DeviceTest
     // Drawn only when clockwise on the screen: culling of counter-clockwise faces stays on.
     static int States(void*)
     {
-        D3dSetLighting(0);
-        D3dSetZEnable(0);
-        D3dSetCullMode(D3DCULL_CCW);
-        D3dSetAlphaBlendEnable(0);
-        D3dSetAlphaTestEnable(0);
-        D3dSetFogEnable(0);
-        D3dSetColorOp(0, D3DTOP_SELECTARG1);
-        D3dSetColorArg1(0, D3DTA_DIFFUSE);
-        D3dSetAlphaOp(0, D3DTOP_SELECTARG1);
-        D3dSetAlphaArg1(0, D3DTA_DIFFUSE);
-        D3dSetColorOp(1, D3DTOP_DISABLE);
-        D3dSetAlphaOp(1, D3DTOP_DISABLE);
+        kerneldevice::PlainDiffuseStates(D3DCULL_CCW);
         return 0;
     }
 

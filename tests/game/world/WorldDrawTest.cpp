@@ -95,18 +95,7 @@ class SpriteBall : public EntClassOf<SpriteBall, Ent3Base>
 
     static int States(void*)
     {
-        D3dSetLighting(0);
-        D3dSetZEnable(0);
-        D3dSetCullMode(D3DCULL_NONE);
-        D3dSetAlphaBlendEnable(0);
-        D3dSetAlphaTestEnable(0);
-        D3dSetFogEnable(0);
-        D3dSetColorOp(0, D3DTOP_SELECTARG1);
-        D3dSetColorArg1(0, D3DTA_DIFFUSE);
-        D3dSetAlphaOp(0, D3DTOP_SELECTARG1);
-        D3dSetAlphaArg1(0, D3DTA_DIFFUSE);
-        D3dSetColorOp(1, D3DTOP_DISABLE);
-        D3dSetAlphaOp(1, D3DTOP_DISABLE);
+        kerneldevice::PlainDiffuseStates(D3DCULL_NONE);
         return 0;
     }
 
