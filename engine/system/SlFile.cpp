@@ -19,17 +19,34 @@ namespace
 constexpr int COPY_CHUNK = 65536;
 
 // 0 for a regular file, which then blocks again as files do; else the errno to fail its open with.
-int RegularFileOnly(int fd)
+int RegularFileOnly(int fd, struct stat* info)
 {
-    struct stat info;
-    if (fstat(fd, &info) != 0)
+    if (fstat(fd, info) != 0)
         return errno;
-    if (S_ISDIR(info.st_mode))
+    if (S_ISDIR(info->st_mode))
         return EISDIR;
-    if (!S_ISREG(info.st_mode))
+    if (!S_ISREG(info->st_mode))
         return EINVAL;
     int flags = fcntl(fd, F_GETFL);
     return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? 0 : errno;
+}
+
+// Opens a regular file only, with its status in *info. A named pipe or a device would block the open until
+// someone else opens its other end: it is opened without blocking and then refused. -1 with errno set.
+int OpenRegular(const char* host, int flags, mode_t mode, struct stat* info)
+{
+    int fd;
+    do
+        fd = open(host, flags | O_CLOEXEC | O_NONBLOCK, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    int error = RegularFileOnly(fd, info);
+    if (error == 0)
+        return fd;
+    close(fd);
+    errno = error;
+    return -1;
 }
 
 int OpenHost(const char* path, int mode)
@@ -37,28 +54,13 @@ int OpenHost(const char* path, int mode)
     char host[SL_HOST_PATH_SIZE];
     if (SlPathToHost(path, host, sizeof(host)) != 0)
         return -1;
-    // A named pipe or a device would block the open until someone else opens its other end.
-    int flags = O_CLOEXEC | O_NONBLOCK;
+    int flags = O_WRONLY | O_CREAT;
     if (mode == SL_FILE_READ)
-        flags |= O_RDONLY;
+        flags = O_RDONLY;
     else if (mode == SL_FILE_WRITE)
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-    else
-        flags |= O_WRONLY | O_CREAT;
-    int fd;
-    do
-        fd = open(host, flags, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
-    int error = RegularFileOnly(fd);
-    if (error != 0)
-    {
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
+        flags |= O_TRUNC;
+    struct stat info;
+    return OpenRegular(host, flags, 0666, &info);
 }
 
 int ToPosition(off_t position)
@@ -126,11 +128,9 @@ int LoadFile(void** out, const char* path, int addTwoZeros, int quiet)
     return length + extra;
 }
 
-int SameFile(int a, int b)
+int SameFile(const struct stat& a, const struct stat& b)
 {
-    struct stat infoA, infoB;
-    return fstat(a, &infoA) == 0 && fstat(b, &infoB) == 0 && infoA.st_dev == infoB.st_dev &&
-           infoA.st_ino == infoB.st_ino;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int CopyContents(int from, int to)
@@ -150,29 +150,21 @@ int CopyContents(int from, int to)
 
 int CopyHost(const char* fromHost, const char* toHost, int failIfExists)
 {
-    int from = open(fromHost, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info;
+    int from = OpenRegular(fromHost, O_RDONLY, 0, &info);
     if (from < 0)
         return -1;
-    struct stat info;
-    int error = RegularFileOnly(from);
-    if (error != 0 || fstat(from, &info) != 0)
+    struct stat toInfo;
+    int to =
+        OpenRegular(toHost, O_WRONLY | O_CREAT | (failIfExists ? O_EXCL : 0), info.st_mode & 0777, &toInfo);
+    if (to < 0)
     {
+        int savedErrno = errno;
         close(from);
-        errno = error ? error : EIO;
+        errno = savedErrno;
         return -1;
     }
-    int to = open(toHost, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (failIfExists ? O_EXCL : 0),
-                  info.st_mode & 0777);
-    error = to < 0 ? errno : RegularFileOnly(to);
-    if (error != 0)
-    {
-        if (to >= 0)
-            close(to);
-        close(from);
-        errno = error;
-        return -1;
-    }
-    if (SameFile(from, to))
+    if (SameFile(info, toInfo))
     {
         close(from);
         close(to);

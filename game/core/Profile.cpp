@@ -343,14 +343,14 @@ int Profile::SaveOrTell()
         return 0;
     char name[SL_PATH_SIZE];
     char what[SL_PATH_SIZE + 96];
-    char path[SL_PATH_SIZE];
     snprintf(what, sizeof what, "The profile \"%s\" could not be saved; its last saved state is kept.",
              NameForLog(mName, name, sizeof name));
-    // A path too long to build leaves the save folder itself to look at.
-    SlStrCopy(path, SaveGetFolder(), sizeof path);
-    if (SlStrAppend(path, name, sizeof path) != 0 || SlStrAppend(path, "\\", sizeof path) != 0 ||
-        SlStrAppend(path, kProfileFileName, sizeof path) != 0)
+    // A profile whose folder is gone (or was never made) leaves the save folder itself to look at.
+    char path[SL_PATH_SIZE];
+    SaveContainer* container = SaveContainerOpen(0, mName);
+    if (SaveFilePath(container, kProfileFileName, path, sizeof path) != 0)
         SlStrCopy(path, SaveGetFolder(), sizeof path);
+    SaveContainerClose(container);
     return DataProblemReportSave(what, path);
 }
 
