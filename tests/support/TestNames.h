@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cctype>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace testnames
@@ -26,7 +27,7 @@ inline std::string CamelCase(const char* text)
 }
 
 // For INSTANTIATE_TEST_SUITE_P over records that describe themselves in a field `name`.
-template <typename Info> std::string ParamName(const Info& info)
+template <typename Record> std::string ParamName(const ::testing::TestParamInfo<Record>& info)
 {
     return CamelCase(info.param.name);
 }

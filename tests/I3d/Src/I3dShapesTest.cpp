@@ -3,6 +3,7 @@
 #include "I3dShapes.h"
 #include "BufferFakeDevice.h"
 #include "D3dDraw.h"
+#include "KernelDevice.h"
 #include "Mat4View.h"
 #include "TexTestSupport.h"
 
@@ -278,18 +279,8 @@ class ShapesDrawTest : public textest::DeviceTest
         D3dSetWorldMatrix(world);
         D3dSetViewMatrix(view);
         D3dSetProjMatrix(Mat4Perspective(&proj, 1.0f, (float)SCREEN_H / SCREEN_W, 0.1f, 100.0f));
-        D3dSetLighting(0);
+        kerneldevice::PlainDiffuseStates(D3DCULL_CCW);
         D3dSetZEnable(1);
-        D3dSetCullMode(D3DCULL_CCW);
-        D3dSetAlphaBlendEnable(0);
-        D3dSetAlphaTestEnable(0);
-        D3dSetFogEnable(0);
-        D3dSetColorOp(0, D3DTOP_SELECTARG1);
-        D3dSetColorArg1(0, D3DTA_DIFFUSE);
-        D3dSetAlphaOp(0, D3DTOP_SELECTARG1);
-        D3dSetAlphaArg1(0, D3DTA_DIFFUSE);
-        D3dSetColorOp(1, D3DTOP_DISABLE);
-        D3dSetAlphaOp(1, D3DTOP_DISABLE);
     }
 };
 

@@ -227,7 +227,8 @@ TEST_P(DamagedDataCaseTest, ThePlayerIsToldWhatIsMissingAndWhereTheGameLooked)
     EXPECT_EQ(said.find("ERROR: AddressSanitizer"), std::string::npos) << said;
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, DamagedDataCaseTest, ::testing::ValuesIn(kDamages), testnames::ParamName<::testing::TestParamInfo<Damage>>);
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedDataCaseTest, ::testing::ValuesIn(kDamages),
+                         testnames::ParamName<Damage>);
 
 TEST_F(DamagedDataTest, TheSyntaxErrorIsQuotedToThePlayer)
 {

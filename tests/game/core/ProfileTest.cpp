@@ -1,6 +1,6 @@
 #include "Profile.h"
 #include "SaveTestSupport.h"
-#include "SlLog.h"
+#include "TestLog.h"
 #include "Watchdog.h"
 
 #include <csignal>
@@ -415,18 +415,13 @@ TEST_F(ProfileTest, AFolderInPlaceOfTheTemporaryFailsTheSaveAndSaysSo)
     ASSERT_EQ(mkdir((mSaves + "/Mower1/Profile.dat.tmp").c_str(), 0755), 0);
 
     const std::string log = mDir + "/log.txt";
-    const int mask = SlLogGetMask();
-    const int outputs = SlLogGetOutputs();
-    const std::string file = SlLogGetFile();
-    SlLogSetFile(log.c_str());
-    SlLogSetOutputs(SL_LOG_TO_FILE);
-    SlLogSetMask(-1);
     profile.mSeasonPoints = 300;
     profile.MarkDirty();
-    int result = profile.SaveOrTell();
-    SlLogSetMask(mask);
-    SlLogSetOutputs(outputs);
-    SlLogSetFile(file.c_str());
+    int result;
+    {
+        testlog::LogToFile logged(log);
+        result = profile.SaveOrTell();
+    }
 
     EXPECT_EQ(result, -1);
     EXPECT_EQ(profile.IsDirty(), 1);

@@ -5,6 +5,7 @@
 #include "LuaScript.h"
 #include "ScriptHost.h"
 #include "SlLog.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 
 namespace scripttest
 {
+using testtext::Count;
+
 inline std::string gTrace;
 
 inline LuaScript* Caller(lua_State* L)
@@ -207,14 +210,6 @@ class ScriptHostTest : public ::testing::Test
             return "";
         mCapturing = 0;
         return testing::internal::GetCapturedStderr();
-    }
-
-    static int Count(const std::string& text, const std::string& what)
-    {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-            ++n;
-        return n;
     }
 };
 } // namespace scripttest

@@ -43,33 +43,6 @@ class ControlsTest : public FrontEndTest
         return control;
     }
 
-    // A 1 x 1 texture of one colour, made on the open device.
-    static int SolidTexture(const char* name, uint32_t argb)
-    {
-        int texture = D3dTexCreate(1, 1, I3D_TEX_A8R8G8B8, 1, name, 0);
-        void* pixels = nullptr;
-        int w, h, pitch, format;
-        if (texture < 0 || D3dTextureLock(texture, 0, &pixels, &w, &h, &pitch, &format) != 0)
-            return -1;
-        *static_cast<uint32_t*>(pixels) = argb;
-        D3dTextureUnlock(texture, 0);
-        return texture;
-    }
-
-    // One frame of the screen with control drawn over it, on black; the pixel at (x, y) of it.
-    uint32_t DrawnPixel(Ctl3Base* control, int x, int y)
-    {
-        if (D3dBeginScene() != 0)
-            return 0;
-        D3dSetViewport(0, 0, 640, 480);
-        D3dSetClearColor(0, 0, 0);
-        D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
-        mScreen->Render();
-        control->Render();
-        D3dEndScene();
-        return D3dReadPixel(x, y);
-    }
-
     // Offers each event in turn; what the controls posted meanwhile.
     std::vector<Posted> Feed(std::initializer_list<SlInputEvent> events)
     {
@@ -157,23 +130,70 @@ TEST_F(ControlsTest, AnEmptyListIgnoresNavigationAndShowsAtLeastOneRow)
     EXPECT_EQ(list->AddItem("full"), -1);
 }
 
-// The edit line's box shows its texture when one is set, else its dark translucent colour.
-TEST_F(ControlsTest, TheEditLineDrawsItsBoxTextureWhenOneIsSet)
+// An edit line at (100, 200), 200 wide, on the kernel's device on a window of the menus' size.
+class EditLineDrawTest : public ControlsTest
 {
-    TB_REQUIRE(Win32HasDisplay(), "no display");
-    HWND hwnd = testwindow::Open("EditLineDraw", "edit line", 640, 480);
-    ASSERT_NE(hwnd, nullptr);
-    ASSERT_EQ(kerneldevice::Open(hwnd, 640, 480), 0);
-    EditLine* edit = Focused<EditLine>(7);
-    edit->mPos = {100, 200, 0};
-    edit->mBoxWidth = 200;
+  protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        TB_REQUIRE(Win32HasDisplay(), "no display");
+        mHwnd = testwindow::Open("EditLineDraw", "edit line", 640, 480);
+        ASSERT_NE(mHwnd, nullptr);
+        ASSERT_EQ(kerneldevice::Open(mHwnd, 640, 480), 0);
+        mEdit = Focused<EditLine>(7);
+        mEdit->mPos = {100, 200, 0};
+        mEdit->mBoxWidth = 200;
+    }
+
+    void TearDown() override
+    {
+        if (mHwnd)
+            kerneldevice::Close(mHwnd);
+        ControlsTest::TearDown();
+    }
+
+    // A 1 x 1 texture of one colour, made on the open device.
+    static int SolidTexture(const char* name, uint32_t argb)
+    {
+        int texture = D3dTexCreate(1, 1, I3D_TEX_A8R8G8B8, 1, name, 0);
+        void* pixels = nullptr;
+        int w, h, pitch, format;
+        if (texture < 0 || D3dTextureLock(texture, 0, &pixels, &w, &h, &pitch, &format) != 0)
+            return -1;
+        *static_cast<uint32_t*>(pixels) = argb;
+        D3dTextureUnlock(texture, 0);
+        return texture;
+    }
+
+    // One frame of the screen with the edit line drawn over it, on black; the pixel at (x, y) of it.
+    uint32_t DrawnPixel(int x, int y)
+    {
+        if (D3dBeginScene() != 0)
+            return 0;
+        D3dSetViewport(0, 0, 640, 480);
+        D3dSetClearColor(0, 0, 0);
+        D3dClear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+        mScreen->Render();
+        mEdit->Render();
+        D3dEndScene();
+        return D3dReadPixel(x, y);
+    }
+
+    HWND mHwnd = nullptr;
+    EditLine* mEdit = nullptr;
+};
+
+// The edit line's box shows its texture when one is set, else its dark translucent colour.
+TEST_F(EditLineDrawTest, TheEditLineDrawsItsBoxTextureWhenOneIsSet)
+{
     int red = SolidTexture("EditLineRed", 0xFFFF0000u);
     ASSERT_GE(red, 0);
     for (int textured : {0, 1})
     {
-        edit->mBoxTexture = textured ? red : I3D_TEX_NONE;
-        edit->mBlinkMs = 0;
-        const uint32_t c = DrawnPixel(edit, 200, 192);
+        mEdit->mBoxTexture = textured ? red : I3D_TEX_NONE;
+        mEdit->mBlinkMs = 0;
+        const uint32_t c = DrawnPixel(200, 192);
         if (textured)
             EXPECT_GT((int)((c >> 16) & 0xff), 200) << std::hex << c;
         else
@@ -183,22 +203,14 @@ TEST_F(ControlsTest, TheEditLineDrawsItsBoxTextureWhenOneIsSet)
         }
     }
     // The control gives the texture back when it goes.
-    EntSend(edit->mNode, EntMsg::Destroy);
+    EntSend(mEdit->mNode, EntMsg::Destroy);
     EXPECT_EQ(I3dTexFind("EDITLINERED"), -1);
-    kerneldevice::Close(hwnd);
 }
 
 // The edit line's cursor shows its texture when one is set, else its light translucent colour, and only
 // in the lit half of its blink; the control gives the texture back when it goes.
-TEST_F(ControlsTest, TheEditLineDrawsItsCursorTextureWhileTheCursorIsLit)
+TEST_F(EditLineDrawTest, TheEditLineDrawsItsCursorTextureWhileTheCursorIsLit)
 {
-    TB_REQUIRE(Win32HasDisplay(), "no display");
-    HWND hwnd = testwindow::Open("EditLineCursor", "edit line cursor", 640, 480);
-    ASSERT_NE(hwnd, nullptr);
-    ASSERT_EQ(kerneldevice::Open(hwnd, 640, 480), 0);
-    EditLine* edit = Focused<EditLine>(7);
-    edit->mPos = {100, 200, 0};
-    edit->mBoxWidth = 200;
     int green = SolidTexture("EditLineGreen", 0xFF00FF00u);
     ASSERT_GE(green, 0);
     enum Seen
@@ -220,10 +232,10 @@ TEST_F(ControlsTest, TheEditLineDrawsItsCursorTextureWhileTheCursorIsLit)
     };
     for (const auto& c : cases)
     {
-        edit->mCursorTexture = c.textured ? green : I3D_TEX_NONE;
-        edit->mBlinkMs = c.blinkMs;
+        mEdit->mCursorTexture = c.textured ? green : I3D_TEX_NONE;
+        mEdit->mBlinkMs = c.blinkMs;
         // The cursor of the empty line stands at the text's inset from the box's left.
-        const uint32_t px = DrawnPixel(edit, 105, 192);
+        const uint32_t px = DrawnPixel(105, 192);
         const int r = (px >> 16) & 0xff, g = (px >> 8) & 0xff, b = px & 0xff;
         switch (c.seen)
         {
@@ -241,10 +253,9 @@ TEST_F(ControlsTest, TheEditLineDrawsItsCursorTextureWhileTheCursorIsLit)
             break;
         }
     }
-    edit->mCursorTexture = green;
-    EntSend(edit->mNode, EntMsg::Destroy);
+    mEdit->mCursorTexture = green;
+    EntSend(mEdit->mNode, EntMsg::Destroy);
     EXPECT_EQ(I3dTexFind("EDITLINEGREEN"), -1);
-    kerneldevice::Close(hwnd);
 }
 
 TEST_F(ControlsTest, TheEditLineEditsWithinItsCapacity)

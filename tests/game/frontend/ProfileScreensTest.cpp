@@ -14,6 +14,7 @@
 #include "StaticText.h"
 #include "StaticTextBox.h"
 #include "TestFiles.h"
+#include "TestLog.h"
 #include "Utf16Text.h"
 #include "VKeyboardState.h"
 #include "VertList.h"
@@ -389,15 +390,10 @@ TEST_F(ProfileScreensTest, AFailedAutosaveIsToldAndKeepsTheProfileChanged)
     mkdir((mSaves + "Mower1/Profile.dat.tmp").c_str(), 0755);
     ChooseAndChange(0, u"Mower1");
     const std::string log = mRootDir + "log.txt";
-    const std::string file = SlLogGetFile();
-    const int outputs = SlLogGetOutputs();
-    SlLogSetFile(log.c_str());
-    SlLogSetOutputs(SL_LOG_TO_FILE);
-    SlLogSetMask(-1);
-    SaveOnTheWayBack();
-    SlLogSetMask(0);
-    SlLogSetOutputs(outputs);
-    SlLogSetFile(file.c_str());
+    {
+        testlog::LogToFile logged(log);
+        SaveOnTheWayBack();
+    }
     EXPECT_EQ(testfiles::ReadFile(mSaves + "Mower1/Profile.dat"), original);
     EXPECT_EQ(mGame->mProfiles[0]->IsDirty(), 1);
     const std::string said = testfiles::ReadFile(log);

@@ -1,11 +1,10 @@
 // The real program under the test's X server with window sizes in its configuration that no display can
 // show: it comes up in a window the display holds, shows its logos and closes cleanly. The last capture of
-// each start is written as window-size-<case>.png into the test's build folder.
+// each start is written as window-size-<Case>.png into the test's build folder.
 #include "ProgramUnderX.h"
 #include "TestNames.h"
 #include "Win32.h"
 
-#include <cctype>
 #include <csignal>
 
 namespace
@@ -49,15 +48,13 @@ TEST_P(WindowSizeUnderXTest, TheWindowFitsTheDisplayAndShowsTheGame)
     WriteConfig(c.config);
     Start();
     ASSERT_FALSE(mWindow.empty()) << "the program's window never showed";
-    std::string name = "window-size-";
-    for (const char* p = c.name; *p; ++p)
-        name += std::isalnum((unsigned char)*p) ? *p : '-';
-    EXPECT_TRUE(WaitForScreen(name, [&](const Shot& s)
+    EXPECT_TRUE(WaitForScreen("window-size-" + testnames::CamelCase(c.name), [&](const Shot& s)
                               { return s.width == width && s.height == height && IsLogos(s); }))
         << "the logos in a " << width << " x " << height << " window";
     kill(mPid, SIGTERM); // arrives as a close request
     EXPECT_EQ(WaitForExit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeUnderXTest, ::testing::ValuesIn(kSizeCases), testnames::ParamName<::testing::TestParamInfo<SizeCase>>);
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeUnderXTest, ::testing::ValuesIn(kSizeCases),
+                         testnames::ParamName<SizeCase>);
 } // namespace

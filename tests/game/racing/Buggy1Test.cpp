@@ -8,6 +8,7 @@
 #include "SlInput.h"
 #include "SlRand.h"
 #include "SlStr.h"
+#include "TestText.h"
 #include "TestWindow.h"
 #include "TweakCursor.h"
 
@@ -457,14 +458,6 @@ TEST_F(Buggy1ModelTest, ARefusedOrMissingModelLeavesTheUnitBox)
     EXPECT_NE(LogText().find("Buggy1: model name refused: ..\\..\\Saves\\Profile.dat"), std::string::npos);
 }
 
-int Count(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // The player is told which model is missing or damaged, once for all the mowers of a world that share it.
 // Without a device no model loads at all, so the test opens one.
 TEST_F(Buggy1ModelTest, AMissingModelIsReportedByNameOncePerWorld)
@@ -482,18 +475,19 @@ TEST_F(Buggy1ModelTest, AMissingModelIsReportedByNameOncePerWorld)
         SlStrCopy(m->mSpec.mModelFile, "Models\\Mowers\\NoSuchMower.md3", sizeof m->mSpec.mModelFile);
         EXPECT_EQ(m->LoadModel(), -1);
     }
-    EXPECT_EQ(Count(LogText(), "NoSuchMower.md3)"), 1) << LogText();
+    EXPECT_EQ(testtext::Count(LogText(), "NoSuchMower.md3)"), 1) << LogText();
     EXPECT_NE(LogText().find(told), std::string::npos) << LogText();
     EntResetClasses(); // as the world does when it is unloaded
     EXPECT_EQ(a->LoadModel(), -1);
-    EXPECT_EQ(Count(LogText(), "NoSuchMower.md3)"), 2) << "a new world tells again";
-    int reports = Count(LogText(), told);
+    EXPECT_EQ(testtext::Count(LogText(), "NoSuchMower.md3)"), 2) << "a new world tells again";
+    int reports = testtext::Count(LogText(), told);
     for (const char* name : {"Models\\Mowers\\!None.md3", "..\\Saves\\Profile.dat"})
     {
         SlStrCopy(a->mSpec.mModelFile, name, sizeof a->mSpec.mModelFile);
         EXPECT_EQ(a->LoadModel(), -1) << name;
     }
-    EXPECT_EQ(Count(LogText(), told), reports) << "no model asked for, or a name refused, is no damaged file";
+    EXPECT_EQ(testtext::Count(LogText(), told), reports)
+        << "no model asked for, or a name refused, is no damaged file";
     kerneldevice::Close(hwnd);
 }
 } // namespace

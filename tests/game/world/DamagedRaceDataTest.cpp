@@ -42,9 +42,11 @@ struct Damage
 
 const Damage kDamages[] = {
     {"truncated height map", kMap, Halve, kMapText},
-    {"height map of no size", kMap, [](const fs::path& f) { Write(f, testfiles::GreyTgaHeader(0, 0)); }, kMapText},
+    {"height map of no size", kMap, [](const fs::path& f) { Write(f, testfiles::GreyTgaHeader(0, 0)); },
+     kMapText},
     {"height map of 65535 x 65535", kMap,
-     [](const fs::path& f) { Write(f, testfiles::GreyTgaHeader(65535, 65535) + std::string(65536, '\x40')); }, kMapText},
+     [](const fs::path& f) { Write(f, testfiles::GreyTgaHeader(65535, 65535) + std::string(65536, '\x40')); },
+     kMapText},
     {"truncated mower model", kModel, Halve, kModelText},
 };
 
@@ -93,5 +95,6 @@ TEST_P(DamagedRaceDataTest, ThePlayerIsToldWhichFileAndTheRaceRunsOn)
     EXPECT_EQ(said.find("Turfblitz: "), at) << "nothing else is reported: " << said;
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, DamagedRaceDataTest, ::testing::ValuesIn(kDamages), testnames::ParamName<::testing::TestParamInfo<Damage>>);
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedRaceDataTest, ::testing::ValuesIn(kDamages),
+                         testnames::ParamName<Damage>);
 } // namespace
